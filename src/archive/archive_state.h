@@ -1,0 +1,41 @@
+// What a run knows about its archive: the content in memory, the file name, its form and
+// its internal name. One instance for the run.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "archive/archive_image.h"
+#include "platform/path_limits.h"
+
+namespace vorlak {
+
+// The form of the archive on disk.
+enum class VolumeMode : std::uint8_t {
+    None,   // no archive of that name exists yet
+    Single, // one file B.$V
+    Multi,  // a series B.$V0 .. B.$V9
+};
+
+constexpr std::size_t InternalNameSize = 8;
+using InternalName = std::array<std::uint8_t, InternalNameSize>; // space-padded, bytes as stored
+
+// Characters the loader may append to the typed name: ".$V" and a volume digit.
+constexpr std::size_t ArchiveNameSuffixRoom = 4;
+
+struct ArchiveState {
+    ArchiveImage image;
+    // The archive's file name, zero-terminated; completed and changed in place by the loader
+    // and the writer (".$V" appended, a volume digit appended, replaced or removed).
+    std::array<char, MaxPathLength + 1> name{};
+    std::size_t nameLength = 0;
+    VolumeMode mode = VolumeMode::None;
+    InternalName internalName{};
+};
+
+// Sets the typed name. False when it, with the suffix the loader may append, would not fit a
+// path of this host; nothing is changed then.
+[[nodiscard]] bool setArchiveName(ArchiveState& archive, const char* typed);
+
+} // namespace vorlak

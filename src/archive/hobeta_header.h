@@ -1,0 +1,34 @@
+// The 17-byte Hobeta header that precedes the whole sectors of one TR-DOS file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace vorlak {
+
+constexpr std::size_t SectorSize = 256;
+
+// Field offsets; multi-byte fields are little-endian.
+namespace HobetaField {
+constexpr std::size_t Name = 0;      // 8 bytes, space-padded
+constexpr std::size_t Type = 8;      // TR-DOS type letter
+constexpr std::size_t Start = 9;     // 16 bits
+constexpr std::size_t Length = 11;   // 16 bits, bytes
+constexpr std::size_t SizeLow = 13;  // 0 in every valid header
+constexpr std::size_t Sectors = 14;  // sectors of data that follow
+constexpr std::size_t Checksum = 15; // 16 bits over bytes 0..14
+} // namespace HobetaField
+
+constexpr std::size_t HobetaNameSize = 8;
+constexpr std::size_t HobetaHeaderSize = 17;
+
+using HobetaHeader = std::array<std::uint8_t, HobetaHeaderSize>;
+
+// (sum of bytes 0..14) x 257 + 105, modulo 65536.
+[[nodiscard]] std::uint16_t hobetaChecksum(const std::uint8_t* header);
+
+// Stores the checksum of bytes 0..14 in bytes 15..16. Returns 0 when the value that stood there
+// before was already right, non-zero otherwise; so one call both validates and seals.
+int sealHobetaHeader(std::uint8_t* header);
+
+} // namespace vorlak

@@ -1,0 +1,29 @@
+// The argument scan: options, the archive name and the file patterns.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "intake/intake_options.h"
+
+namespace vorlak {
+
+constexpr std::size_t RequestedNameSize = 8;
+
+struct CommandLine {
+    const char* archiveName = nullptr; // the first argument that is neither option nor value
+    char requestedName[RequestedNameSize + 1] = {}; // -name, at most 8 characters
+    std::vector<const char*> filePatterns;          // in command-line order
+    IntakeOptions intake;
+};
+
+// Scans argv[1..argc-1]. False when the command line is unusable: an option that matches no
+// keyword, or an option whose value is missing. A missing archive name is left for the caller.
+[[nodiscard]] bool scanArguments(int argc, const char* const* argv, CommandLine& line);
+
+// Decimal number as the options read it: leading white space, an optional sign, digits up to
+// the first non-digit (none give 0), accumulated as a signed 32-bit value that wraps.
+[[nodiscard]] std::int32_t readNumber(const char* text);
+
+} // namespace vorlak

@@ -1,0 +1,105 @@
+#include "cli/driver.h"
+
+#include <cstring>
+
+#include "archive/archive_loader.h"
+#include "archive/volume_writer.h"
+#include "cli/banner.h"
+#include "cli/command_line.h"
+#include "cli/usage.h"
+#include "implode/imploder.h"
+#include "intake/intake.h"
+#include "platform/console.h"
+
+namespace vorlak {
+
+namespace {
+
+constexpr int StatusWritten = 0;
+constexpr int StatusNothingToDo = 10;
+constexpr int StatusFailed = -1;
+
+// Everything a run owns, once, with a fixed size: it lives in static storage.
+struct RunState {
+    ArchiveState archive;
+    EntryBuffers buffers;
+    Imploder engine;
+};
+
+RunState& runState() {
+    static RunState state;
+    return state;
+}
+
+// "\nError: " and the message, with the volume's name where the message has "%s".
+void printLoadError(ErrorCode code, const char* volumeName) {
+    const char* message = errorMessage(code);
+    const char* slot = std::strstr(message, "%s");
+    consolePrint("\nError: ");
+    if (slot == nullptr) {
+        consolePrint("%s", message);
+    } else {
+        consolePrint("%.*s%s%s", static_cast<int>(slot - message), message, volumeName, slot + 2);
+    }
+    consolePrint("\n");
+}
+
+int finish(int status) {
+    consoleFlush();
+    return status;
+}
+
+} // namespace
+
+int runVorlak(int argc, const char* const* argv) {
+    printBanner();
+    CommandLine line;
+    if (argc < 2 || !scanArguments(argc, argv, line) || line.archiveName == nullptr) {
+        printUsage();
+        return finish(StatusFailed);
+    }
+    static const char* const DefaultPattern = "*.$*";
+    if (line.filePatterns.empty()) line.filePatterns.push_back(DefaultPattern);
+
+    RunState& run = runState();
+    ArchiveState& archive = run.archive;
+    if (!setArchiveName(archive, line.archiveName)) {
+        consolePrint("\nError: archive name too long\n");
+        return finish(StatusFailed);
+    }
+    archive.image.appendPosition = 0;
+
+    OpenResult opened = openArchive(archive, run.buffers.input);
+    switch (opened.outcome) {
+    case OpenOutcome::New:
+        if (line.requestedName[0] != '\0') {
+            archive.internalName.fill(' ');
+            std::memcpy(archive.internalName.data(), line.requestedName,
+                        std::strlen(line.requestedName));
+        }
+        consolePrint("\nCreating Vorlak archive: %8.8s\n\n",
+                     reinterpret_cast<const char*>(archive.internalName.data()));
+        break;
+    case OpenOutcome::Loaded: break;
+    case OpenOutcome::Failed:
+        printLoadError(opened.error, archive.name.data());
+        return finish(static_cast<int>(opened.error));
+    }
+
+    const std::uint32_t loadedEnd = archive.image.appendPosition;
+    IntakeContext intake{archive.image, line.intake, run.engine, run.buffers};
+    for (const char* pattern : line.filePatterns) {
+        if (addPattern(intake, pattern) == IntakeStatus::ImageFull) {
+            consolePrint("\nWarning: 10 volumes size limit exceeded\n");
+            break;
+        }
+    }
+
+    if (archive.image.appendPosition > loadedEnd) {
+        return finish(writeArchive(archive) == 0 ? StatusWritten : StatusFailed);
+    }
+    consolePrint("\nError: nothing to do!\n");
+    return finish(StatusNothingToDo);
+}
+
+} // namespace vorlak

@@ -1,0 +1,38 @@
+// Turning file patterns into archive entries.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "archive/archive_image.h"
+#include "archive/entry_header.h"
+#include "intake/intake_options.h"
+
+namespace vorlak {
+
+struct Imploder;
+
+enum class IntakeStatus : int { Added = 0, Skipped = 1, ImageFull = -1 };
+
+constexpr std::size_t InputBufferSize = 65536;
+
+// The fixed buffers of the entry in progress. The input buffer is free while an archive is
+// loaded, so the loader reads through it too.
+struct EntryBuffers {
+    std::array<std::uint8_t, InputBufferSize> input{};
+    std::array<std::uint8_t, VolumeCapacity> packed{};
+    std::array<std::uint8_t, EntryHeaderSize> pendingHeader{};
+};
+
+struct IntakeContext {
+    ArchiveImage& image;
+    const IntakeOptions& options;
+    Imploder& engine;
+    EntryBuffers& buffers;
+};
+
+// Adds every matching file that is not itself an archive volume. Returns ImageFull when a file
+// found the image full (nothing of that file stays in it), otherwise Added.
+[[nodiscard]] IntakeStatus addPattern(IntakeContext& context, const char* pattern);
+
+} // namespace vorlak

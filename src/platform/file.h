@@ -1,0 +1,43 @@
+// Files, as the rest of the program sees them: one small POSIX service per operation.
+// A File is just a descriptor; every operation reports through its result, never by errno.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vorlak {
+
+struct File {
+    int fd = -1;
+};
+
+// True when something (a file, a directory, a dangling link) stands at path.
+[[nodiscard]] bool pathExists(const char* path);
+
+// Opens an existing regular file for reading. Directories, FIFOs, devices and sockets are
+// refused without blocking; on failure the File stays closed.
+[[nodiscard]] bool openForReading(File& file, const char* path);
+
+// The size of an open file in bytes.
+[[nodiscard]] bool fileSize(const File& file, std::uint64_t& size);
+
+// Reads up to n bytes, looping over short reads and EINTR; returns how many arrived
+// (fewer than n at the end of the file or after an error).
+[[nodiscard]] std::size_t readBytes(File& file, void* destination, std::size_t n);
+
+// Sets the read position back to the first byte.
+[[nodiscard]] bool rewindFile(File& file);
+
+// Creates path, or truncates and replaces it, for reading and writing (mode 0666 less umask).
+[[nodiscard]] bool createOrReplace(File& file, const char* path);
+
+// Writes n bytes, looping over short writes and EINTR; returns how many were written.
+[[nodiscard]] std::size_t writeBytes(File& file, const void* source, std::size_t n);
+
+// Removes path; false when it could not be removed (also when it did not exist).
+bool deleteFile(const char* path);
+
+// Closes the file if it is open; closing a closed File does nothing.
+void closeFile(File& file);
+
+} // namespace vorlak

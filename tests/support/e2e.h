@@ -1,0 +1,67 @@
+// Runs the real binaries in fresh temporary directories and reports exactly what they did:
+// the stdout bytes, the exit status and every file left behind.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vorlak::test {
+
+using FileMap = std::map<std::string, std::string>; // relative path -> bytes
+
+// A fresh directory under $TMPDIR (or /tmp), removed with everything in it on destruction.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string at(const std::string& relative) const { return path_ + "/" + relative; }
+    void write(const std::string& relative, const std::string& bytes) const;
+    std::string read(const std::string& relative) const;
+    void writeAll(const FileMap& files) const;
+    // Every regular file below the directory (links not followed), by relative path.
+    FileMap files() const;
+
+  private:
+    std::string path_;
+};
+
+struct RunResult {
+    std::string out; // standard output, byte for byte
+    std::string err; // standard error (the programs write nothing there)
+    int status = -1; // exit status 0..255, or 128 + signal
+};
+
+// Runs binary with args in dir (as the working directory), stdin from /dev/null.
+RunResult runBinary(const std::string& binary, const TempDir& dir,
+                    const std::vector<std::string>& args);
+
+std::string vorlakBinary();   // $VORLAK_BIN
+std::string unvorlakBinary(); // $UNVORLAK_BIN
+std::string sourceDir();      // $VORLAK_SOURCE_DIR
+
+// One row of a command-line table: files before, arguments, exact stdout, status, and the
+// exact set of files afterwards (same as before when `after` is left empty and `unchanged`).
+struct CliCase {
+    std::string name;
+    FileMap before;
+    std::vector<std::string> args;
+    std::string out;
+    int status = 0;
+    FileMap after;
+    bool unchanged = false; // expect exactly `before` afterwards
+};
+
+// Runs the case through vorlak and checks every expectation with gtest assertions.
+void expectCase(const CliCase& c);
+
+// A Hobeta file: header with name (space-padded to 8), type, start, length, sectors and a correct
+// checksum, then `data` padded with `filler` to sectors x 256 bytes.
+std::string hobetaFile(const std::string& name, char type, unsigned start, unsigned length,
+                       unsigned sectors, const std::string& data, char filler = '\0');
+
+} // namespace vorlak::test
