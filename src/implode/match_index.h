@@ -1,0 +1,59 @@
+// The match index: the window positions of one block grouped by a context key, each group in
+// ascending position order, built by a counting sort.
+//
+// The key of a position is a sum over its first two or three bytes (8*a + b, or 8*a + b + c),
+// not a concatenation, so different byte strings may share a group. Two facts the search relies
+// on follow from the sum: with the same key, equal first byte(s) imply an equal last byte of the
+// context (2-byte: a settles b, and b settles a; 3-byte: a and b settle c).
+#pragma once
+
+#include "format/stream_format.h"
+
+#include <array>
+#include <cstdint>
+
+namespace vorlak {
+
+// The two index variants and the search parameters that go with them.
+struct TwoByteContext {
+    static constexpr CompressionMode representative = CompressionMode::Mode4KA; // and Mode4KB
+    static constexpr std::uint32_t minMatch = 2;
+    static constexpr std::uint32_t keyCount = 288 * 8; // keys 0 to 2295, rounded up to rows of 8
+    static constexpr std::uint32_t key(const std::uint8_t* p) {
+        return (std::uint32_t{p[0]} << 3) + p[1];
+    }
+};
+
+struct ThreeByteContext {
+    static constexpr CompressionMode representative = CompressionMode::Mode8K;
+    static constexpr std::uint32_t minMatch = 3;
+    static constexpr std::uint32_t keyCount = 319 * 8; // keys 0 to 2550
+    static constexpr std::uint32_t key(const std::uint8_t* p) {
+        return (std::uint32_t{p[0]} << 3) + p[1] + p[2];
+    }
+};
+
+static_assert(TwoByteContext::keyCount > 8 * 255 + 255);
+static_assert(ThreeByteContext::keyCount > 8 * 255 + 2 * 255);
+static_assert(modeParameters(CompressionMode::Mode4KB).minMatch == TwoByteContext::minMatch);
+
+// A build covers at most a window and a block and one more position, so every index into
+// `positions` and every count fits 16 bits.
+inline constexpr std::uint32_t MaxIndexedPositions = 14337;
+static_assert(MaxIndexedPositions <= WindowBufferSize && WindowBufferSize <= 0xFFFF);
+
+struct MatchIndex {
+    // For key k: the index in `positions` of the first entry of group k that the search has
+    // not retired.
+    std::array<std::uint16_t, ThreeByteContext::keyCount> groupStart{};
+    // Window positions, grouped by key, ascending within a group.
+    std::array<std::uint16_t, WindowBufferSize> positions{};
+};
+
+// Indexes the window positions lo to end, both included. The key of end reads minMatch - 1 bytes
+// after it, which must lie within the loaded data.
+template <class Context>
+void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_t lo,
+                     std::uint32_t end);
+
+} // namespace vorlak

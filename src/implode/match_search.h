@@ -1,0 +1,62 @@
+// The match finder.
+//
+// Algorithm
+// ---------
+// For a position P of the block, findMatch looks for the longest earlier occurrence of the bytes
+// that start at P. The candidates are the entries q of P's group in the match index (positions
+// whose context key equals P's), walked in ascending order from the group's first unretired
+// entry up to, not including, the first entry at or after P - 1: a match never has distance 1,
+// and P's own entry (or P - 1's) stops the walk before it can leave the group. For each q the
+// match length is the number of leading bytes with window[q + i] == window[P + i], counted up to
+// maxLen; the source may overlap P, which is how runs are found.
+//
+// The rules that make the result unique, and that every shortcut below must keep:
+//   - a candidate that reaches maxLen ends the search at once, so the oldest such one wins;
+//   - otherwise the longest wins, and an equal length replaces the earlier candidate, so the
+//     nearest of equally long matches wins;
+//   - a match shorter than the minimum match is no match.
+//
+// Parameters
+// ----------
+//   P            the window position searched; the index of the current block covers it.
+//   startLength  the best length so far: minMatch - 1 for the main search, the pending match's
+//                length for the look-ahead search (which wants only a longer match).
+//   maxLen       min(end - P + tailMargin, MaxMatch), from the block: no match runs past the
+//                loaded data, and in the last block none runs past the data.
+//   result       {length, distance}; distance 0 means no candidate was taken (the length is then
+//                0 when the group had no candidate at all, otherwise the start length).
+//
+// Optimizations
+// -------------
+//   - Retiring: entries below P - W lie outside every later window of the block too (positions
+//     are searched in ascending order), so the group's start is advanced past them for good.
+//   - Early test: a candidate must agree on the byte at offset best - 1 to reach best; that one
+//     byte rejects most candidates before anything else is read.
+//   - The key settles one context byte: with equal keys, the first byte settles the second in
+//     the 2-byte context, the first two settle the third in the 3-byte context. Only those
+//     leading bytes are compared explicitly; the rest is compared 8 bytes at a time.
+//   - longMatchScan: once best exceeds 16 and at least two candidates remain, a pass with the
+//     border table (the failure function of string matching) over the pattern takes over. For
+//     the entry just compared, it knows how far the compared stretch overlaps the next entries;
+//     an entry whose overlap is no border of the matched prefix cannot match as far as the
+//     overlap and is skipped unread, and at the border alignment the first border bytes are
+//     known to agree. A decline test (the mean border below a quarter of best) keeps the scan to
+//     patterns that largely repeat themselves, such as runs, where hundreds of candidates would
+//     each match for a long stretch. The scan gives exactly the plain walk's result.
+#pragma once
+
+#include "implode/imploder.h"
+
+#include <cstdint>
+
+namespace vorlak {
+
+struct Match {
+    std::uint32_t length = 0;
+    std::uint32_t distance = 0; // 0: no candidate taken
+};
+
+template <class Context>
+Match findMatch(Imploder& engine, std::uint32_t position, std::uint32_t startLength);
+
+} // namespace vorlak
