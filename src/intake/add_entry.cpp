@@ -1,0 +1,70 @@
+#include "intake/add_entry.h"
+
+#include <cstring>
+
+#include "archive/hobeta_header.h"
+#include "format/byte_order.h"
+#include "implode/pack_entry.h"
+#include "intake/console_text.h"
+#include "platform/console.h"
+
+namespace vorlak {
+
+namespace {
+
+// The name as "%8.8s" shows it, made safe: a zero byte ends it early, other control bytes
+// and bytes from 128 up become '?'.
+void printableName(const std::uint8_t* name, char (&text)[HobetaNameSize + 1]) {
+    std::size_t n = 0;
+    while (n < HobetaNameSize && name[n] != 0) {
+        text[n] = printableNameByte(name[n]);
+        ++n;
+    }
+    text[n] = '\0';
+}
+
+// Saving in tenths of a percent, 0..999; an empty entry saves nothing.
+std::uint32_t savingTenths(std::uint32_t count, std::uint32_t packed) {
+    if (count == 0) return 0;
+    const std::uint32_t tenths = 1000 * (count - packed) / count;
+    return tenths == 1000 ? 999 : tenths;
+}
+
+} // namespace
+
+IntakeStatus addEntry(IntakeContext& context, File& file, const std::uint8_t* workingHeader,
+                      std::uint32_t count) {
+    EntryBuffers& buffers = context.buffers;
+    std::uint8_t* header = buffers.pendingHeader.data();
+    std::memcpy(header, workingHeader, TrdosFieldsSize);
+
+    if (count > buffers.packed.size() || readBytes(file, buffers.input.data(), count) != count) {
+        consolePrint("Warning: read error occured, skipping file\n");
+        return IntakeStatus::Skipped;
+    }
+
+    char name[HobetaNameSize + 1];
+    printableName(header + EntryField::Name, name);
+    consolePrint("  Adding: %8.8s %c  imploding %%  ", name,
+                 printableNameByte(header[EntryField::Type]));
+    consoleFlush();
+
+    const PackResult packed =
+        packEntry(context.engine, buffers.input.data(), count, buffers.packed.data(), count);
+    writeLe16(header + EntryField::PackedSize, packed.packedSize);
+    writeLe32(header + EntryField::Crc, packed.crc);
+    header[EntryField::Method] = packed.method;
+    header[EntryField::Flags] = packed.flags;
+
+    consolePrint("\b\b\b\b");
+    if (packed.packedSize == count) consolePrint("\b\b\b\b\b\b\b\b\bstoring  ");
+    const std::uint32_t tenths = savingTenths(count, packed.packedSize);
+    consolePrint(" (%2u.%u%%)", tenths / 10, tenths % 10);
+
+    const bool appended = context.image.append(header, EntryHeaderSize) == 0 &&
+                          context.image.append(buffers.packed.data(), packed.packedSize) == 0;
+    consolePrint(appended ? ", done.\n" : "\n");
+    return appended ? IntakeStatus::Added : IntakeStatus::ImageFull;
+}
+
+} // namespace vorlak
