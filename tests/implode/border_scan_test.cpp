@@ -1,0 +1,109 @@
+// The border-table scan is a shortcut only: with it and with the plain walk alone, every stream
+// must come out the same, byte for byte.
+#include "data_gen.h"
+#include "explode/explode.h"
+#include "implode/pack_entry.h"
+#include "token_trace.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vorlak {
+namespace {
+
+using test::bytes;
+
+constexpr CompressionMode Modes[] = {CompressionMode::Mode4KA, CompressionMode::Mode4KB,
+                                     CompressionMode::Mode8K};
+
+void expectSameWithAndWithoutScan(const std::vector<std::uint8_t>& data, const std::string& name) {
+    test::TestEngine scan;
+    test::TestEngine plain;
+    plain.engine->borderScan = false;
+    for (CompressionMode mode : Modes) {
+        SCOPED_TRACE(name + ", mode " + std::to_string(static_cast<int>(mode)));
+        const std::vector<std::uint8_t> a = test::implodeAll(*scan.engine, mode, data);
+        const std::vector<std::uint8_t> b = test::implodeAll(*plain.engine, mode, data);
+        ASSERT_EQ(a, b);
+        std::vector<std::uint8_t> back(data.size());
+        ASSERT_EQ(explodeStreamInMode(a.data(), a.size(), static_cast<std::uint32_t>(data.size()),
+                                      mode, back.data()),
+                  ExplodeResult::Ok);
+        ASSERT_EQ(back, data);
+    }
+}
+
+void append(std::vector<std::uint8_t>& out, std::size_t n, std::uint8_t value) {
+    out.insert(out.end(), n, value);
+}
+
+TEST(BorderScan, RunsOfGrowingLength) {
+    // Runs of one value that follow earlier, shorter runs of it: many long candidates.
+    std::vector<std::uint8_t> data;
+    for (std::size_t n = 1; data.size() < 30000; n += 7) {
+        append(data, n % 400, 'a');
+        data.push_back(static_cast<std::uint8_t>('0' + n % 10));
+    }
+    expectSameWithAndWithoutScan(data, "growing runs");
+}
+
+TEST(BorderScan, PeriodicDataAndNearMisses) {
+    for (std::uint32_t period = 1; period <= 40; ++period) {
+        std::vector<std::uint8_t> data;
+        std::uint32_t x = period;
+        while (data.size() < 12000) {
+            // Stretches of the pattern of varying length, broken by a stray byte.
+            const std::uint32_t stretch = 17 + (x = x * 1103515245u + 12345u) % 300;
+            for (std::uint32_t i = 0; i < stretch; ++i)
+                data.push_back("abcabd0123ZZ"[i % period % 12]);
+            data.push_back(static_cast<std::uint8_t>(x >> 24));
+        }
+        expectSameWithAndWithoutScan(data, "period " + std::to_string(period));
+    }
+}
+
+TEST(BorderScan, GeneratedRepetitiveData) {
+    const std::uint64_t seed = test::testSeed();
+    for (test::DataKind kind : {test::DataKind::Runs, test::DataKind::Periodic,
+                                test::DataKind::Text, test::DataKind::SmallAlphabet}) {
+        expectSameWithAndWithoutScan(test::generate(kind, 40000, seed),
+                                     test::kindName(kind) + " seed " + std::to_string(seed));
+    }
+}
+
+// Inside a scan over a run of 'a', an entry of the same key but another first byte passes the
+// two-byte test at offsets B - 2 and B - 1, matches no byte, and is followed directly by its
+// neighbour in the group. For "aa" (key 873) these are 62 59 (key 873) and 59 A1 (key 873); for
+// "aaa" (key 970) in the 3-byte context, 62 59 61. A scan that reused the border of an empty
+// stretch would start comparing before the pattern there.
+TEST(BorderScan, EntryThatMatchedNoByteFollowedByItsNeighbour) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> between;
+    };
+    const Case cases[] = {
+        {"2-byte keys", bytes({0x62, 0x59, 0xA1})},
+        {"3-byte keys", bytes({0x62, 0x59, 0x61})},
+        {"both", bytes({0x62, 0x59, 0xA1, 0x62, 0x59, 0x61})},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t first : {20u, 40u, 100u}) {
+            std::vector<std::uint8_t> data;
+            append(data, first, 'a');
+            data.push_back('Z');
+            data.insert(data.end(), c.between.begin(), c.between.end());
+            append(data, first, 'a');
+            data.push_back('Y');
+            append(data, 2 * first + 50, 'a');
+            data.push_back('X');
+            data.insert(data.end(), c.between.begin(), c.between.end());
+            append(data, 3 * first, 'a');
+            expectSameWithAndWithoutScan(data, std::string(c.name) + " " + std::to_string(first));
+        }
+    }
+}
+
+} // namespace
+} // namespace vorlak

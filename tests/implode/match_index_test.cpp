@@ -1,0 +1,82 @@
+#include "implode/match_index.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vorlak {
+namespace {
+
+// The indexed positions of key k, read from groupStart[k] to groupStart[k + 1].
+std::vector<std::uint32_t> group(const MatchIndex& index, std::uint32_t key) {
+    return {index.positions.begin() + index.groupStart[key],
+            index.positions.begin() + index.groupStart[key + 1]};
+}
+
+template <class Context> void build(MatchIndex& index, const std::vector<std::uint8_t>& w) {
+    buildMatchIndex<Context>(index, w.data(), 0,
+                             static_cast<std::uint32_t>(w.size() - Context::minMatch));
+}
+
+TEST(MatchIndex, KeysAreSums) {
+    const std::uint8_t a[] = {0x00, 0x08}, b[] = {0x01, 0x00}, ff[] = {0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(TwoByteContext::key(a), 8u);
+    EXPECT_EQ(TwoByteContext::key(b), 8u);
+    EXPECT_EQ(TwoByteContext::key(ff), 2295u);
+    const std::uint8_t c[] = {0x61, 0x61, 0x61}, d[] = {0x62, 0x59, 0x61};
+    EXPECT_EQ(ThreeByteContext::key(c), 970u);
+    EXPECT_EQ(ThreeByteContext::key(d), 970u);
+    EXPECT_EQ(ThreeByteContext::key(ff), 2550u);
+}
+
+TEST(MatchIndex, SharedKeysShareAGroupInAscendingOrder) {
+    MatchIndex index;
+    // Positions 1 (00 08) and 3 (01 00) share key 8; so would 4 (00 ...) only with 08 after it.
+    build<TwoByteContext>(index, {0x41, 0x00, 0x08, 0x01, 0x00, 0x08, 0x41});
+    EXPECT_EQ(group(index, 8), (std::vector<std::uint32_t>{1, 3, 4}));
+
+    // Equal keys ascend whatever the order in the data: 41 42 41 42.
+    build<TwoByteContext>(index, {0x41, 0x42, 0x41, 0x42});
+    EXPECT_EQ(group(index, 8 * 0x41 + 0x42), (std::vector<std::uint32_t>{0, 2}));
+
+    build<ThreeByteContext>(index, {0x61, 0x61, 0x61, 0x62, 0x59, 0x61, 0x00});
+    EXPECT_EQ(group(index, 970), (std::vector<std::uint32_t>{0, 3}));
+}
+
+TEST(MatchIndex, GroupsLieInKeyOrderAndCoverEveryPositionOnce) {
+    std::vector<std::uint8_t> w(3000);
+    std::uint32_t x = 12345;
+    for (auto& byte : w) byte = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+    MatchIndex index;
+    const std::uint32_t lo = 100, end = 2900;
+    buildMatchIndex<ThreeByteContext>(index, w.data(), lo, end);
+    std::vector<int> seen(w.size(), 0);
+    std::uint32_t previousKey = 0;
+    for (std::uint32_t i = 0; i <= end - lo; ++i) {
+        const std::uint32_t p = index.positions[i];
+        ASSERT_GE(p, lo);
+        ASSERT_LE(p, end);
+        ++seen[p];
+        const std::uint32_t key = ThreeByteContext::key(w.data() + p);
+        ASSERT_GE(key, previousKey);
+        if (i > 0 && key == previousKey) {
+            ASSERT_GT(p, index.positions[i - 1]);
+        }
+        EXPECT_LE(index.groupStart[key], i);
+        previousKey = key;
+    }
+    for (std::uint32_t p = lo; p <= end; ++p) EXPECT_EQ(seen[p], 1);
+}
+
+TEST(MatchIndex, OnePositionAndTheZeroGroup) {
+    MatchIndex index;
+    const std::vector<std::uint8_t> w(400, 0);
+    buildMatchIndex<TwoByteContext>(index, w.data(), 7, 7);
+    EXPECT_EQ(group(index, 0), (std::vector<std::uint32_t>{7}));
+    EXPECT_EQ(index.groupStart[1], 1);
+    buildMatchIndex<TwoByteContext>(index, w.data(), 0, 319);
+    EXPECT_EQ(group(index, 0).size(), 320u);
+}
+
+} // namespace
+} // namespace vorlak
