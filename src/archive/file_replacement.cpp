@@ -1,0 +1,120 @@
+#include "archive/file_replacement.h"
+
+#include <cstring>
+
+#include "platform/file_replace.h"
+
+namespace vorlak {
+
+namespace {
+
+bool sameFile(const PathInfo& info, std::uint64_t device, std::uint64_t inode) {
+    return info.device == device && info.inode == inode;
+}
+
+// Puts back the old files of replacements 0 to last and removes every new file. A kept file
+// that cannot be put back stays under its hidden name rather than being lost.
+void undoReplacements(ReplacementSet& set, std::size_t last) {
+    for (std::size_t i = set.count; i-- > 0;) {
+        Replacement& r = set.files[i];
+        if (i > last) {
+            deleteFile(r.fresh.data());
+            continue;
+        }
+        if (r.installed) {
+            if (r.keptOld) {
+                (void)renameFile(r.kept.data(), r.target.data());
+            } else if (!r.replacesOld) {
+                deleteFile(r.target.data()); // nothing stood there before
+            }
+        } else {
+            deleteFile(r.fresh.data());
+            if (r.keptOld) {
+                if (r.oldMovedAway) {
+                    (void)renameFile(r.kept.data(), r.target.data());
+                } else {
+                    deleteFile(r.kept.data());
+                }
+            }
+        }
+    }
+    set.count = 0;
+}
+
+} // namespace
+
+bool beginReplacement(ReplacementSet& set, const char* finalName, File& file) {
+    file.fd = -1;
+    if (set.count >= set.files.size()) return false;
+    Replacement& r = set.files[set.count];
+    r = Replacement{};
+    if (!resolveLinks(finalName, r.target)) return false;
+
+    const PathInfo old = inspectPath(r.target.data());
+    if (old.kind == PathKind::Other) return false;
+    if (old.kind == PathKind::Regular && !old.writable) return false;
+    r.replacesOld = old.kind == PathKind::Regular;
+    r.device = old.device;
+    r.inode = old.inode;
+    // Two final names leading to one file would have the second overwrite the first.
+    for (std::size_t i = 0; i < set.count; ++i) {
+        const Replacement& other = set.files[i];
+        if (std::strcmp(other.target.data(), r.target.data()) == 0) return false;
+        if (r.replacesOld && other.replacesOld && sameFile(old, other.device, other.inode)) {
+            return false;
+        }
+    }
+
+    if (!createFileBeside(file, r.target.data(), r.fresh)) return false;
+    ++set.count; // from here on the new file is the set's to remove
+    if (r.replacesOld && !setFileMode(file, old.mode)) {
+        closeFile(file);
+        return false;
+    }
+    return true;
+}
+
+int commitReplacements(ReplacementSet& set) {
+    for (std::size_t i = 0; i < set.count; ++i) {
+        Replacement& r = set.files[i];
+        // The last rename either happens or changes nothing, so only the files renamed before
+        // it need a way back.
+        if (r.replacesOld && i + 1 < set.count) {
+            if (!keepFileBeside(r.target.data(), r.kept, r.oldMovedAway)) {
+                undoReplacements(set, i);
+                return static_cast<int>(i);
+            }
+            r.keptOld = true;
+        }
+        if (!renameFile(r.fresh.data(), r.target.data())) {
+            undoReplacements(set, i);
+            return static_cast<int>(i);
+        }
+        r.installed = true;
+    }
+    for (std::size_t i = 0; i < set.count; ++i) {
+        Replacement& r = set.files[i];
+        if (r.keptOld) deleteFile(r.kept.data());
+        syncDirectoryOf(r.target.data());
+    }
+    return -1;
+}
+
+void discardReplacements(ReplacementSet& set) {
+    for (std::size_t i = 0; i < set.count; ++i) deleteFile(set.files[i].fresh.data());
+    set.count = 0;
+}
+
+bool isReplacementTarget(const ReplacementSet& set, const char* path) {
+    const PathInfo entry = inspectEntry(path);
+    if (entry.kind != PathKind::Regular) return false;
+    for (std::size_t i = 0; i < set.count; ++i) {
+        const PathInfo written = inspectPath(set.files[i].target.data());
+        if (written.kind == PathKind::Regular && sameFile(entry, written.device, written.inode)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace vorlak

@@ -1,0 +1,53 @@
+// Replacing the files of an archive all together or not at all. Each new file is written under
+// a temporary name beside its final place and flushed; only when every one is ready are they
+// renamed into place. A failure at any step leaves every old file as it was and no new one.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "archive/archive_image.h"
+#include "platform/file.h"
+#include "platform/path_limits.h"
+
+namespace vorlak {
+
+using PathBuffer = std::array<char, MaxPathLength + 1>;
+
+struct Replacement {
+    PathBuffer target{};       // where the final name's symbolic links end: the file to replace
+    PathBuffer fresh{};        // the new file's temporary name, beside the target
+    PathBuffer kept{};         // the old file's second name while the set is renamed into place
+    bool replacesOld = false;  // a regular file stood at the target
+    bool keptOld = false;      // kept holds the old file
+    bool oldMovedAway = false; // ... and the target no longer does
+    bool installed = false;    // fresh has been renamed onto the target
+    std::uint64_t device = 0;  // the old file's identity
+    std::uint64_t inode = 0;
+};
+
+struct ReplacementSet {
+    std::array<Replacement, MaxVolumes> files{};
+    std::size_t count = 0;
+};
+
+// Adds finalName to the set and creates its new file, open for writing in file: with the old
+// file's mode when one is replaced, otherwise 0666 less the umask. False, with nothing left
+// open, when the name stands for something other than a regular file (also behind symbolic
+// links), for a file this process may not write, for a file already in the set, or when the new
+// file cannot be made.
+[[nodiscard]] bool beginReplacement(ReplacementSet& set, const char* finalName, File& file);
+
+// Renames every new file into place. Returns -1 when all are in place, otherwise the index of
+// the file that failed; every old file is then back as it was and every new one is gone.
+[[nodiscard]] int commitReplacements(ReplacementSet& set);
+
+// Removes every new file of a set that is not to be committed.
+void discardReplacements(ReplacementSet& set);
+
+// True when the directory entry path is the very file one of the set's targets now holds, so
+// that deleting path would delete what was just written.
+[[nodiscard]] bool isReplacementTarget(const ReplacementSet& set, const char* path);
+
+} // namespace vorlak

@@ -1,0 +1,59 @@
+// Services for replacing files without leaving a half-written one in their place: what stands
+// at a path, where its symbolic links lead, unique files beside a path, flushing and renaming.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/file.h"
+
+namespace vorlak {
+
+enum class PathKind : std::uint8_t {
+    Missing, // nothing there, or a link that leads nowhere
+    Regular, // a regular file
+    Other,   // a directory, device, socket, FIFO, or something that cannot be examined
+};
+
+struct PathInfo {
+    PathKind kind = PathKind::Missing;
+    std::uint32_t mode = 0;   // permission bits (07777) of what stands there
+    bool writable = false;    // this process may write to it
+    std::uint64_t device = 0; // device and inode together tell whether two paths are one file
+    std::uint64_t inode = 0;
+};
+
+// What stands at path, following symbolic links.
+[[nodiscard]] PathInfo inspectPath(const char* path);
+
+// What stands at path itself: a symbolic link there is reported as Other, not followed.
+[[nodiscard]] PathInfo inspectEntry(const char* path);
+
+// Writes to target the path where the chain of symbolic links at path ends (path itself when
+// it is no link); the end need not exist. False when the chain loops, runs too long or does not
+// fit in target.
+[[nodiscard]] bool resolveLinks(const char* path, std::span<char> target);
+
+// Creates a new empty file under a unique hidden name in the directory of path, for reading
+// and writing, with mode 0666 less the umask; its name goes to name. False when it cannot be
+// created or the name does not fit.
+[[nodiscard]] bool createFileBeside(File& file, const char* path, std::span<char> name);
+
+// Sets the permission bits of an open file.
+[[nodiscard]] bool setFileMode(File& file, std::uint32_t mode);
+
+// Pushes the file's data to the disk.
+[[nodiscard]] bool syncFile(File& file);
+
+// Flushes the directory that holds path, so renames in it survive a crash; failures are ignored.
+void syncDirectoryOf(const char* path);
+
+// Renames from to to, atomically replacing a file that stands at to.
+[[nodiscard]] bool renameFile(const char* from, const char* to);
+
+// Keeps the file at path under a unique hidden name beside it, written to kept: as a second
+// link to the same file, or, where the file system has no hard links, by moving the file
+// there (movedAway is then true and path no longer exists).
+[[nodiscard]] bool keepFileBeside(const char* path, std::span<char> kept, bool& movedAway);
+
+} // namespace vorlak
