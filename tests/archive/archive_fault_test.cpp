@@ -1,0 +1,171 @@
+// Faults that real files cannot be made to show on demand: reads that come up short after a
+// volume's size was checked, a volume that is there but cannot be opened, a write that fails at
+// a later volume, and a rename that fails after others have been done.
+#include <gtest/gtest.h>
+
+#include "archive/volume_writer.h"
+#include "archive_files.h"
+#include "fault_seams.h"
+
+namespace vorlak {
+namespace {
+
+using test::archiveFiles;
+using test::entriesOfSize;
+using test::FileMap;
+using test::loadArchive;
+using test::LoadResult;
+using test::TempDir;
+using test::WriteResult;
+
+class FaultTest : public ::testing::Test {
+  protected:
+    void SetUp() override { test::faultPlan() = {}; }
+    void TearDown() override { test::faultPlan() = {}; }
+};
+
+const std::string& seriesContent() {
+    static const std::string content = entriesOfSize(70000, 21);
+    return content;
+}
+
+void expectSameFiles(const TempDir& dir, const FileMap& expected) {
+    const FileMap files = dir.files();
+    EXPECT_EQ(files.size(), expected.size());
+    for (const auto& [name, bytes] : files) {
+        auto found = expected.find(name);
+        if (found == expected.end()) {
+            ADD_FAILURE() << "unexpected file " << name;
+        } else {
+            EXPECT_TRUE(found->second == bytes) << name << " differs";
+        }
+    }
+}
+
+TEST_F(FaultTest, ShortReadAfterTheSizeWasChecked) {
+    const std::string single = entriesOfSize(3000, 22);
+    struct Case {
+        const char* what;
+        bool series;
+        std::int64_t budget; // bytes the reads deliver before they come up short
+        const char* volume;
+    };
+    const Case cases[] = {
+        {"header of the one file", false, 5, "B.$V"},
+        {"first entry header", false, 17 + 10, "B.$V"},
+        {"entry data", false, 17 + 22 + 30, "B.$V"},
+        {"header of volume 1", true, 17 + 65280 + 3, "B.$V1"},
+        {"data of volume 1", true, 17 + 65280 + 17 + 5, "B.$V1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string& content = c.series ? seriesContent() : single;
+        dir.writeAll(archiveFiles("B", "SHORT", content));
+        test::faultPlan() = {};
+        test::faultPlan().readBudget = c.budget;
+        LoadResult loaded = loadArchive(dir.at("B"));
+        EXPECT_EQ(loaded.result.outcome, OpenOutcome::Failed);
+        EXPECT_EQ(loaded.result.error, ErrorCode::InvalidHobeta);
+        EXPECT_EQ(loaded.name(), dir.at(c.volume));
+        // Only whole entries that were read made it into the image.
+        const std::string image = loaded.content();
+        EXPECT_LE(static_cast<std::int64_t>(image.size()), c.budget);
+        EXPECT_TRUE(content.compare(0, image.size(), image) == 0);
+    }
+}
+
+TEST_F(FaultTest, NextVolumeThatIsThereButCannotBeOpened) {
+    struct Case {
+        const char* what;
+        std::string content;
+        ErrorCode code;
+    };
+    const Case cases[] = {
+        // Taking the archive as ended here would let the next write replace B.$V1 unread.
+        {"at an entry boundary", entriesOfSize(65280, 23) + entriesOfSize(3000, 24),
+         ErrorCode::CantOpenArchive},
+        {"inside an entry", seriesContent(), ErrorCode::MissingVolume},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.writeAll(archiveFiles("B", "LOCKED", c.content));
+        test::faultPlan() = {};
+        test::faultPlan().unopenable = dir.at("B.$V1");
+        LoadResult loaded = loadArchive(dir.at("B"));
+        EXPECT_EQ(loaded.result.outcome, OpenOutcome::Failed);
+        EXPECT_EQ(loaded.result.error, c.code);
+        EXPECT_EQ(loaded.name(), dir.at("B.$V1"));
+    }
+}
+
+struct WriteCase {
+    const char* what;
+    std::size_t oldSize; // a one-file archive below 65280, a series from it on
+    std::size_t addedSize;
+    std::int64_t writeBudget;
+    bool failSync;
+    int failingRename;
+    std::string out; // with DIR for the directory
+};
+
+void runWriteCase(const WriteCase& c) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.writeAll(archiveFiles("W", "OLD", entriesOfSize(c.oldSize, 25)));
+    LoadResult loaded = loadArchive(dir.at("W"));
+    ASSERT_EQ(loaded.result.outcome, OpenOutcome::Loaded);
+    const FileMap before = dir.files();
+    test::faultPlan() = {};
+    test::faultPlan().writeBudget = c.writeBudget;
+    test::faultPlan().failSync = c.failSync;
+    test::faultPlan().failingRename = c.failingRename;
+    const WriteResult written = test::writeWith(*loaded.archive, entriesOfSize(c.addedSize, 26));
+    EXPECT_EQ(written.status, -1);
+    std::string out = c.out;
+    out.replace(out.find("DIR"), 3, dir.path());
+    EXPECT_EQ(written.out, out);
+    expectSameFiles(dir, before);
+}
+
+TEST_F(FaultTest, WriteThatFailsAtALaterVolume) {
+    constexpr std::int64_t Full = 17 + 65280;
+    const WriteCase cases[] = {
+        {"header of volume 1", 70000, 70000, Full + 5, false, -1,
+         "\nFatal Error writing DIR/W.$V1 (disk is fool?)\n"},
+        {"data of volume 2", 70000, 70000, 2 * Full + 100, false, -1,
+         "\nFatal Error writing DIR/W.$V2 (disk is fool?)\n"},
+        {"volume 1 of a grown one-file archive", 30000, 40000, Full + 17 + 1000, false, -1,
+         "\nFatal Error writing DIR/W.$V1 (disk is fool?)\n"},
+    };
+    for (const WriteCase& c : cases) runWriteCase(c);
+}
+
+TEST_F(FaultTest, FlushThatFails) {
+    const WriteCase cases[] = {
+        {"the one file", 1000, 1000, -1, true, -1,
+         "\nFatal Error writing DIR/W.$V (disk is fool?)\n"},
+        {"a series", 70000, 70000, -1, true, -1,
+         "\nFatal Error writing DIR/W.$V0 (disk is fool?)\n"},
+    };
+    for (const WriteCase& c : cases) runWriteCase(c);
+}
+
+TEST_F(FaultTest, RenameThatFailsPutsBackWhatWasRenamedBefore) {
+    const WriteCase cases[] = {
+        {"the one file", 1000, 1000, -1, false, 0, "\nFatal Error: Can't create/update DIR/W.$V\n"},
+        {"volume 0 of three", 70000, 70000, -1, false, 0,
+         "\nFatal Error: Can't create/update DIR/W.$V0\n"},
+        {"volume 1 of three", 70000, 70000, -1, false, 1,
+         "\nFatal Error: Can't create/update DIR/W.$V1\n"},
+        {"volume 2, new", 70000, 70000, -1, false, 2,
+         "\nFatal Error: Can't create/update DIR/W.$V2\n"},
+        {"volume 1 of a grown one-file archive", 30000, 40000, -1, false, 1,
+         "\nFatal Error: Can't create/update DIR/W.$V1\n"},
+    };
+    for (const WriteCase& c : cases) runWriteCase(c);
+}
+
+} // namespace
+} // namespace vorlak

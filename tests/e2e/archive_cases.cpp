@@ -1,0 +1,171 @@
+// Loading and writing archives through the real binary: the message and exit status of every
+// load error with the volume it names, volumes that are no regular files, and a write that the
+// disk cuts short, which must leave the old archive as it was.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "cli/banner.h"
+#include "support/archive_view.h"
+#include "support/e2e.h"
+
+namespace vorlak::test {
+namespace {
+
+const std::string Banner = BannerText;
+
+std::string searching(const std::string& name8) {
+    return "\nSearching Vorlak archive: " + name8 + "\n\n";
+}
+
+// A stored entry of data.
+std::string entry(const std::string& data) {
+    std::string header(22, '\0');
+    header.replace(0, 8, "ENTRY   ");
+    header[8] = 'C';
+    header[11] = static_cast<char>(data.size() & 0xFF);
+    header[12] = static_cast<char>(data.size() >> 8);
+    header[13] = static_cast<char>((data.size() + 255) / 256);
+    header[14] = static_cast<char>(data.size() & 0xFF);
+    header[15] = static_cast<char>(data.size() >> 8);
+    const std::uint32_t crc = entryCrc(data);
+    for (std::size_t i = 0; i < 4; ++i) header[16 + i] = static_cast<char>(crc >> (8 * i));
+    return header + data;
+}
+
+std::string volume(const std::string& name8, const std::string& content) {
+    return hobetaFile(name8, 'V', 'R' | ('K' << 8), static_cast<unsigned>(content.size()),
+                      static_cast<unsigned>((content.size() + 255) / 256), content);
+}
+
+// The files of a series holding content, 65280 bytes a volume.
+FileMap series(const std::string& content) {
+    FileMap files;
+    for (std::size_t k = 0; k * 65280 < content.size(); ++k) {
+        files["arch.$V" + std::to_string(k)] =
+            volume(k == 0 ? "SERIES" : "********", content.substr(k * 65280, 65280));
+    }
+    return files;
+}
+
+const FileMap Input = {{"GAME.$C", hobetaFile("GAME", 'C', 32768, 300, 2, noiseBytes(300, 1))}};
+
+FileMap with(FileMap files) {
+    files.insert(Input.begin(), Input.end());
+    return files;
+}
+
+TEST(ArchiveLoading, EveryLoadErrorWithItsVolume) {
+    const std::string crossing = entry(noiseBytes(65300, 2)) + entry(noiseBytes(4656, 3));
+    // Ten volumes whose last entry starts 100 bytes before the end of volume 9 and goes on.
+    std::string pastNine;
+    while (pastNine.size() + 22 + 65000 <= 652700) pastNine += entry(noiseBytes(65000, 4));
+    pastNine += entry(noiseBytes(652700 - pastNine.size() - 22, 5)) + entry(noiseBytes(500, 6));
+    FileMap missingVolume = series(crossing);
+    missingVolume.erase("arch.$V1");
+    FileMap tenVolumes = series(pastNine.substr(0, 652800));
+    FileMap wrongSecond = series(crossing);
+    wrongSecond["arch.$V1"][0] = 'X'; // not the eight asterisks; checksum follows below
+    std::string& second = wrongSecond["arch.$V1"];
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < 15; ++i) sum += static_cast<unsigned char>(second[i]);
+    second[15] = static_cast<char>((sum * 257 + 105) & 0xFF);
+    second[16] = static_cast<char>(((sum * 257 + 105) >> 8) & 0xFF);
+    std::string noMark = volume("ONE", entry("abc"));
+    noMark[8] = 'C';
+    noMark[15] = static_cast<char>(noMark[15] - 'V' + 'C'); // the sum fell by 'V' - 'C'
+    noMark[16] = static_cast<char>(noMark[16] - ('V' - 'C'));
+
+    struct Row {
+        const char* name;
+        FileMap archive;
+        std::string out;
+        int status;
+    };
+    const Row rows[] = {
+        {"wrong size",
+         {{"arch.$V", volume("ONE", entry("abc")) + "x"}},
+         "\nError: invalid Hobeta file arch.$V\n",
+         2},
+        {"ends inside an entry",
+         {{"arch.$V", volume("ONE", entry("abcdef").substr(0, 25))}},
+         searching("ONE     ") + "\nError: unexpected archive end\n",
+         3},
+        {"missing volume", missingVolume,
+         searching("SERIES  ") + "\nError: probably missing volume arch.$V1\n", 4},
+        {"past volume 9", tenVolumes,
+         searching("SERIES  ") + "\nError: too long archive (10 volumes max!)\n", 5},
+        {"no mark", {{"arch.$V", noMark}}, "\nError: arch.$V isn't a Vorlak archive!\n", 6},
+        {"volume 1 without asterisks", wrongSecond,
+         searching("SERIES  ") + "\nError: arch.$V1 isn't a Vorlak archive!\n", 6},
+    };
+    for (const Row& row : rows) {
+        CliCase c;
+        c.name = row.name;
+        c.before = with(row.archive);
+        c.args = {"arch.$V7"};
+        c.out = Banner + row.out;
+        c.status = row.status;
+        c.unchanged = true;
+        expectCase(c);
+    }
+}
+
+TEST(ArchiveLoading, VolumeThatIsNoRegularFile) {
+    for (const char* kind : {"directory", "fifo"}) {
+        SCOPED_TRACE(kind);
+        TempDir dir;
+        dir.writeAll(Input);
+        const std::string path = dir.at("arch.$V");
+        ASSERT_EQ(kind[0] == 'd' ? ::mkdir(path.c_str(), 0755) : ::mkfifo(path.c_str(), 0644), 0);
+        const RunResult result = runBinary(vorlakBinary(), dir, {"arch"});
+        EXPECT_EQ(result.out, Banner + "\nError: can't open archive arch.$V\n");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(dir.files(), Input);
+    }
+}
+
+// The shell sets the file-size limit (in blocks of 512 bytes) and ignores SIGXFSZ for vorlak.
+RunResult runWithFileSizeLimit(const TempDir& dir, unsigned blocks,
+                               const std::vector<std::string>& args) {
+    std::string command = "ulimit -f " + std::to_string(blocks) + " && trap '' XFSZ && exec \"$0\"";
+    for (std::size_t i = 0; i < args.size(); ++i) command += " \"$" + std::to_string(i + 1) + "\"";
+    std::vector<std::string> shellArgs = {"-c", command, vorlakBinary()};
+    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+    return runBinary("/bin/sh", dir, shellArgs);
+}
+
+TEST(ArchiveWriting, WriteCutShortLeavesTheOldArchive) {
+    const std::string crossing = entry(noiseBytes(65300, 7)) + entry(noiseBytes(4656, 8));
+    const std::string fewBytes = entry(noiseBytes(1000, 9));
+    struct Row {
+        const char* name;
+        FileMap archive;
+        unsigned blocks;
+        const char* failing;
+    };
+    const Row rows[] = {
+        {"one file", {{"arch.$V", volume("ONE", fewBytes)}}, 2, "arch.$V"},
+        {"series", series(crossing), 64, "arch.$V0"},
+        {"one file growing into a series",
+         {{"arch.$V", volume("ONE", entry(noiseBytes(65178, 10)))}},
+         4,
+         "arch.$V0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const FileMap before = with(row.archive);
+        dir.writeAll(before);
+        const RunResult result = runWithFileSizeLimit(dir, row.blocks, {"arch", "GAME.$C"});
+        const std::string message =
+            std::string("\nFatal Error writing ") + row.failing + " (disk is fool?)\n";
+        ASSERT_GE(result.out.size(), message.size());
+        EXPECT_EQ(result.out.substr(result.out.size() - message.size()), message);
+        EXPECT_EQ(result.status, 255);
+        EXPECT_TRUE(dir.files() == before) << "the old archive or the input changed";
+    }
+}
+
+} // namespace
+} // namespace vorlak::test
