@@ -128,6 +128,12 @@ WriteResult runWithFileSizeLimit(std::uint64_t limit, int (*body)(void*), void* 
     }
     std::fflush(stdout);
     const pid_t child = ::fork();
+    if (child < 0) {
+        ADD_FAILURE() << "fork: " << std::strerror(errno);
+        ::close(output[0]);
+        ::close(output[1]);
+        return result;
+    }
     if (child == 0) {
         ::close(output[0]);
         ::dup2(output[1], STDOUT_FILENO);

@@ -65,16 +65,9 @@ TEST(ArchiveLoading, EveryLoadErrorWithItsVolume) {
     missingVolume.erase("arch.$V1");
     FileMap tenVolumes = series(pastNine.substr(0, 652800));
     FileMap wrongSecond = series(crossing);
-    wrongSecond["arch.$V1"][0] = 'X'; // not the eight asterisks; checksum follows below
-    std::string& second = wrongSecond["arch.$V1"];
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < 15; ++i) sum += static_cast<unsigned char>(second[i]);
-    second[15] = static_cast<char>((sum * 257 + 105) & 0xFF);
-    second[16] = static_cast<char>(((sum * 257 + 105) >> 8) & 0xFF);
-    std::string noMark = volume("ONE", entry("abc"));
-    noMark[8] = 'C';
-    noMark[15] = static_cast<char>(noMark[15] - 'V' + 'C'); // the sum fell by 'V' - 'C'
-    noMark[16] = static_cast<char>(noMark[16] - ('V' - 'C'));
+    wrongSecond["arch.$V1"] = volume("X*******", crossing.substr(65280)); // not eight asterisks
+    const std::string abc = entry("abc");
+    const std::string noMark = hobetaFile("ONE", 'C', 'R' | ('K' << 8), 25, 1, abc); // type C
 
     struct Row {
         const char* name;
