@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "archive/archive_loader.h"
+#include "archive/load_error.h"
 #include "archive/volume_writer.h"
 #include "cli/banner.h"
 #include "cli/command_line.h"
@@ -29,19 +30,6 @@ struct RunState {
 RunState& runState() {
     static RunState state;
     return state;
-}
-
-// "\nError: " and the message, with the volume's name where the message has "%s".
-void printLoadError(ErrorCode code, const char* volumeName) {
-    const char* message = errorMessage(code);
-    const char* slot = std::strstr(message, "%s");
-    consolePrint("\nError: ");
-    if (slot == nullptr) {
-        consolePrint("%s", message);
-    } else {
-        consolePrint("%.*s%s%s", static_cast<int>(slot - message), message, volumeName, slot + 2);
-    }
-    consolePrint("\n");
 }
 
 int finish(int status) {

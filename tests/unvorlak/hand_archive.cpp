@@ -1,0 +1,76 @@
+#include "hand_archive.h"
+
+#include <memory>
+#include <vector>
+
+#include "implode/pack_entry.h"
+
+namespace vorlak::test {
+
+namespace {
+
+void quiet(void*, const std::uint8_t*, std::size_t) {}
+
+void putLe16(std::string& s, std::size_t at, unsigned v) {
+    s[at] = static_cast<char>(v & 0xFF);
+    s[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+}
+
+} // namespace
+
+std::string entryRecord(const HandEntry& entry) {
+    std::string header(RecordHeaderSize, '\0');
+    header.replace(0, 8, entry.name8.substr(0, 8));
+    header[8] = entry.type;
+    putLe16(header, 9, entry.start);
+    putLe16(header, 11, entry.length);
+    header[13] = static_cast<char>(entry.sectors);
+
+    const auto* source = reinterpret_cast<const std::uint8_t*>(entry.data.data());
+    const auto size = static_cast<std::uint32_t>(entry.data.size());
+    std::vector<std::uint8_t> packed(size + 1);
+    auto engine = std::make_unique<Imploder>();
+    engine->progress = quiet;
+    PackResult r = packEntry(*engine, source, size, packed.data(), size);
+    std::string data;
+    if (entry.pack) {
+        data.assign(reinterpret_cast<const char*>(packed.data()), r.packedSize);
+    } else {
+        data = entry.data;
+        r.method = MethodStored;
+    }
+    putLe16(header, RecordPackedSize, static_cast<unsigned>(data.size()));
+    putLe16(header, RecordCrc, r.crc & 0xFFFF);
+    putLe16(header, RecordCrc + 2, r.crc >> 16);
+    header[20] = static_cast<char>(r.method);
+    header[21] = static_cast<char>(r.flags);
+    return header + data;
+}
+
+HandEntry plainEntry(const std::string& name8, const std::string& data, bool pack) {
+    HandEntry e;
+    e.name8 = name8;
+    e.length = static_cast<unsigned>(data.size());
+    e.sectors = static_cast<unsigned>((data.size() + 255) / 256);
+    e.data = data;
+    e.pack = pack;
+    return e;
+}
+
+FileMap archiveFiles(const std::string& base, const std::string& internal8,
+                     const std::string& content) {
+    constexpr std::size_t Volume = 65280;
+    auto volume = [](const std::string& name, const std::string& part) {
+        return hobetaFile(name, 'V', 'R' | ('K' << 8), static_cast<unsigned>(part.size()),
+                          static_cast<unsigned>((part.size() + 255) / 256), part);
+    };
+    if (content.size() <= Volume) return {{base + ".$V", volume(internal8, content)}};
+    FileMap files;
+    for (std::size_t at = 0, k = 0; at < content.size(); at += Volume, ++k) {
+        files[base + ".$V" + std::to_string(k)] =
+            volume(k == 0 ? internal8 : "********", content.substr(at, Volume));
+    }
+    return files;
+}
+
+} // namespace vorlak::test

@@ -1,0 +1,153 @@
+// Archives made by vorlak from varied files, read back by unvorlak: listed, tested, extracted
+// into Hobeta and raw files, piped, and named in every form the loader accepts.
+#include <gtest/gtest.h>
+
+#include "support/archive_view.h"
+#include "support/e2e.h"
+#include "test_data.h"
+
+namespace vorlak::test {
+namespace {
+
+RunResult unvorlak(const TempDir& dir, const std::vector<std::string>& args) {
+    RunResult r = runBinary(unvorlakBinary(), dir, args);
+    EXPECT_EQ(r.err, "");
+    return r;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// The Hobeta inputs, all with zero filler: every mode, a stored entry, a BASIC program, an
+// entry whose length does not give its sector count, and two large ones that need volumes.
+FileMap hobetaInputs() {
+    std::string program = textBytes(500, 1) + std::string(20, '\x07'); // program, variables
+    program += std::string("\x80\xAA\x0A\x00", 4);                     // autostart line 10
+    std::string area = highBytes(512, 2);
+    return {
+        {"SCREEN.$C", hobetaFile("SCREEN", 'C', 16384, 6912, 27, textBytes(6912, 3))},
+        {"SMALL.$C", hobetaFile("small", 'C', 32768, 1000, 4, textBytes(1000, 4))},
+        {"BIN.$C", hobetaFile("BIN", 'C', 40000, 5000, 20, highBytes(5000, 5))},
+        {"NOISE.$C", hobetaFile("NOISE", 'C', 0, 3000, 12, noiseBytes(3000, 6))},
+        {"PROG.$B", hobetaFile("PROG", 'B', 520, 500, 3, program)},
+        {"AREA.$C", hobetaFile("AREA", 'C', 0, 100, 2, area)},
+        {"BIG1.$C", hobetaFile("BIG1", 'C', 0, 60000, 235, noiseBytes(60000, 7))},
+        {"BIG2.$C", hobetaFile("BIG2", 'C', 0, 60000, 235, noiseBytes(60000, 8))},
+    };
+}
+
+struct Archive {
+    TempDir dir;
+    FileMap hobeta = hobetaInputs();
+    std::string game = textBytes(3000, 9);     // plain GAME.B: type 'B', its size its length
+    std::string longer = textBytes(70000, 10); // plain LONG.DAT: two pieces
+
+    Archive() {
+        dir.writeAll(hobeta);
+        dir.write("GAME.B", game);
+        dir.write("LONG.DAT", longer);
+        RunResult made = runBinary(vorlakBinary(), dir,
+                                   {"-name", "GAMES", "games", "*.$?", "GAME.B", "LONG.DAT"});
+        EXPECT_EQ(made.status, 0) << made.out;
+        EXPECT_TRUE(dir.files().count("games.$V1") == 1) << "the archive should need volumes";
+    }
+};
+
+TEST(UnvorlakRoundTrip, ListShowsEveryEntryModeAndTotals) {
+    Archive a;
+    RunResult r = unvorlak(a.dir, {"-l", "games"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("\nSearching Vorlak archive: GAMES   \n\n", 0), 0u) << r.out;
+    for (const char* name : {"SCREEN.$C", "small.$C", "BIN.$C", "NOISE.$C", "PROG.$B", "AREA.$C",
+                             "BIG1.$C", "BIG2.$C", "GAME.$B", "LONG.$D", "LONG___A.$D"}) {
+        EXPECT_EQ(count(r.out, std::string(" ") + name + "\n"), 1u) << name;
+    }
+    EXPECT_EQ(count(r.out, "imploded 8K "), 2u);  // SCREEN, LONG
+    EXPECT_EQ(count(r.out, "imploded 4KB "), 4u); // small, PROG, GAME, LONG___A (4720 bytes)
+    EXPECT_EQ(count(r.out, "imploded 4KA "), 2u); // BIN, AREA
+    EXPECT_EQ(count(r.out, "stored "), 3u);       // NOISE, BIG1, BIG2
+    // PROG is BASIC: 520 + 4 bytes; GAME.B is a plain file of 3000 bytes though typed 'B'.
+    EXPECT_NE(r.out.find("PROG     B   520    500   3    524 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("GAME     B     0   3000  12   3000 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("AREA     C     0    100   2    512 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n11 entries "), std::string::npos) << r.out;
+}
+
+TEST(UnvorlakRoundTrip, TestPassesInEveryNamingForm) {
+    Archive a;
+    for (const char* form : {"games", "games.$V", "games.$V3", "games.$V0"}) {
+        RunResult r = unvorlak(a.dir, {"-t", form});
+        EXPECT_EQ(r.status, 0) << form << "\n" << r.out;
+        EXPECT_EQ(count(r.out, " OK\n"), 11u) << form;
+        EXPECT_TRUE(r.out.ends_with("No errors in 11 tested entries.\n")) << form;
+    }
+    RunResult quiet = unvorlak(a.dir, {"-tq", "games"});
+    EXPECT_EQ(quiet.out, "No errors in 11 tested entries.\n");
+}
+
+TEST(UnvorlakRoundTrip, ExtractedHobetaFilesEqualTheInputs) {
+    Archive a;
+    RunResult r = unvorlak(a.dir, {"-d", "out/sub", "games"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    const FileMap after = a.dir.files();
+    const std::map<std::string, std::string> extractedAs = {
+        {"SCREEN.$C", "SCREEN.$C"}, {"SMALL.$C", "small.$C"}, {"BIN.$C", "BIN.$C"},
+        {"NOISE.$C", "NOISE.$C"},   {"PROG.$B", "PROG.$B"},   {"AREA.$C", "AREA.$C"},
+        {"BIG1.$C", "BIG1.$C"},     {"BIG2.$C", "BIG2.$C"}};
+    for (const auto& [input, output] : extractedAs) {
+        auto found = after.find("out/sub/" + output);
+        ASSERT_NE(found, after.end()) << output;
+        EXPECT_TRUE(found->second == a.hobeta.at(input)) << output << " differs from " << input;
+    }
+    // The plain BASIC-typed file comes out as a Hobeta file of its own size.
+    EXPECT_EQ(after.at("out/sub/GAME.$B"), hobetaFile("GAME", 'B', 0, 3000, 12, a.game));
+    EXPECT_EQ(after.at("out/sub/LONG.$D"),
+              hobetaFile("LONG", 'D', 0, 65280, 255, a.longer.substr(0, 65280)));
+    EXPECT_EQ(after.at("out/sub/LONG___A.$D"),
+              hobetaFile("LONG   A", 'D', 0, 4720, 19, a.longer.substr(65280)));
+    EXPECT_EQ(count(r.out, " extracting: "), 11u);
+    for (const auto& [name, bytes] : after) EXPECT_EQ(name.find(".vorlak-"), std::string::npos);
+}
+
+TEST(UnvorlakRoundTrip, RawFilesAndPipedDataEqualThePlainInputs) {
+    Archive a;
+    RunResult r = unvorlak(a.dir, {"-r", "-d", "raw", "games", "GAME.$B", "LONG*"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    const FileMap after = a.dir.files();
+    EXPECT_EQ(after.at("raw/GAME.B"), a.game);
+    EXPECT_EQ(after.at("raw/LONG.D") + after.at("raw/LONG___A.D"), a.longer);
+    EXPECT_EQ(after.count("raw/SCREEN.C"), 0u);
+
+    RunResult piped = unvorlak(a.dir, {"-p", "games", "LONG*"});
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_TRUE(piped.out == a.longer) << "piped " << piped.out.size() << " bytes";
+    // The raw data of a BASIC program: the program, its variables and the autostart bytes.
+    piped = unvorlak(a.dir, {"-p", "games", "PROG.$B"});
+    EXPECT_EQ(piped.out, a.hobeta.at("PROG.$B").substr(17, 524));
+}
+
+TEST(UnvorlakRoundTrip, ExistingFilesAreKeptWithoutMinusO) {
+    Archive a;
+    a.dir.write("out/small.$C", "mine");
+    RunResult r = unvorlak(a.dir, {"-d", "out", "games", "small.$C", "BIN.$C"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "\nSearching Vorlak archive: GAMES   \n\n"
+                     " extracting: BIN.$C\n"
+                     "Warning: small.$C exists, skipped (-o overwrites)\n");
+    EXPECT_EQ(a.dir.read("out/small.$C"), "mine");
+
+    r = unvorlak(a.dir, {"-n", "-q", "-d", "out", "games", "BIN.$C"});
+    EXPECT_EQ(r.out, "Warning: BIN.$C exists, skipped (-o overwrites)\n");
+
+    r = unvorlak(a.dir, {"-oq", "-d", "out", "games", "small.$C"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(a.dir.read("out/small.$C"), a.hobeta.at("SMALL.$C"));
+}
+
+} // namespace
+} // namespace vorlak::test

@@ -1,0 +1,19 @@
+// What unvorlak does with the selected entries of a loaded archive. Each returns its status.
+#pragma once
+
+#include "entry_decode.h"
+#include "options.h"
+#include "run_state.h"
+
+namespace vorlak {
+
+int listEntries(UnvorlakRun& run, const UnvorlakOptions& options);
+int testEntries(UnvorlakRun& run, const UnvorlakOptions& options);
+int extractEntries(UnvorlakRun& run, const UnvorlakOptions& options);
+int pipeEntries(UnvorlakRun& run, const UnvorlakOptions& options);
+int writeDiskImage(UnvorlakRun& run, const UnvorlakOptions& options);
+
+// "bad CRC 1234ABCD, stored 89ABCDEF" or the check's text, for the console.
+void printCheck(const DecodedEntry& decoded, const EntryFields& fields);
+
+} // namespace vorlak

@@ -1,0 +1,57 @@
+// TR-DOS disk images built in memory: an 80-track double-sided .trd, or an .scl file list.
+// Both take the same files in the same order; the caller fills each file's sectors.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "archive/hobeta_header.h"
+#include "entry_fields.h"
+
+namespace vorlak {
+
+constexpr std::size_t DiskMaxFiles = 128; // catalogue entries
+constexpr std::uint32_t DiskSectorsPerTrack = 16;
+constexpr std::uint32_t DiskTracks = 160; // 80 cylinders, two sides
+constexpr std::uint32_t TrdImageSize = DiskTracks * DiskSectorsPerTrack * SectorSize;
+constexpr std::uint32_t DiskDataSectors =
+    (DiskTracks - 1) * DiskSectorsPerTrack; // track 0 holds the catalogue
+static_assert(TrdImageSize == 655360 && DiskDataSectors == 2544);
+
+constexpr std::size_t SclSignatureSize = 8;
+constexpr std::size_t SclEntrySize = 14; // a catalogue entry without its position
+constexpr std::size_t SclChecksumSize = 4;
+constexpr std::size_t SclMaxSize = SclSignatureSize + 1 + DiskMaxFiles * SclEntrySize +
+                                   std::size_t{DiskDataSectors} * SectorSize + SclChecksumSize;
+
+enum class ImageKind : std::uint8_t { Trd, Scl };
+
+struct DiskImage {
+    ImageKind kind = ImageKind::Trd;
+    std::size_t fileCount = 0;     // files added so far
+    std::size_t plannedFiles = 0;  // .scl: files announced up front, which places the data
+    std::uint32_t usedSectors = 0; // data sectors taken so far
+    std::size_t size = 0;          // bytes of the finished image
+    std::array<std::uint8_t, TrdImageSize> trd{};
+    std::array<std::uint8_t, SclMaxSize> scl{};
+};
+
+// Why files do not fit on one disk.
+enum class DiskFit : std::uint8_t { Fits, TooManyFiles, TooManySectors };
+
+[[nodiscard]] DiskFit checkDiskFit(std::size_t files, std::uint64_t sectors);
+
+// Starts an empty image for fileCount files (at most DiskMaxFiles); the label is used by .trd.
+void beginDiskImage(DiskImage& image, ImageKind kind, std::size_t fileCount,
+                    const std::array<std::uint8_t, HobetaNameSize>& label);
+
+// Adds the catalogue entry of the next file and returns its data area, fields.sectors x 256
+// bytes, for the caller to fill. The files must fit (checkDiskFit) and be the announced count.
+[[nodiscard]] std::span<std::uint8_t> addDiskFile(DiskImage& image, const EntryFields& fields);
+
+// Completes the system sector (.trd) or the checksum (.scl) and returns the image's bytes.
+[[nodiscard]] std::span<const std::uint8_t> finishDiskImage(DiskImage& image);
+
+} // namespace vorlak

@@ -1,0 +1,69 @@
+#include <algorithm>
+#include <cstring>
+
+#include "archive_entries.h"
+#include "commands.h"
+#include "hobeta_file.h"
+#include "output_file.h"
+#include "platform/console.h"
+
+namespace vorlak {
+
+namespace {
+
+// Lays out the file of a rebuilt entry in the file buffer: a Hobeta header and the data padded
+// with zeros to whole sectors, or the bare data.
+std::span<const std::uint8_t> fileBytes(UnvorlakRun& run, const EntryFields& fields,
+                                        std::uint32_t size, bool raw) {
+    std::uint8_t* data = fileData(run);
+    if (raw) return {data, size};
+    const std::uint32_t sectorBytes = hobetaDataSize(fields);
+    std::memset(data + size, 0, sectorBytes - size);
+    const HobetaHeader header = makeHobetaHeader(fields);
+    std::copy(header.begin(), header.end(), run.file.begin());
+    return {run.file.data(), HobetaHeaderSize + sectorBytes};
+}
+
+} // namespace
+
+int extractEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
+    Directory directory;
+    const char* target = options.directory != nullptr ? options.directory : ".";
+    if (!openDirectory(directory, target, options.directory != nullptr)) {
+        consolePrint("\nError: can't open directory %s\n", target);
+        return UnvorlakStatus::WriteFailed;
+    }
+    int status = UnvorlakStatus::Done;
+    EntryWalk walk;
+    EntryRef entry;
+    while (nextEntry(run.archive.image, walk, entry)) {
+        if (!run.selected[entry.index]) continue;
+        const PcName& hobetaName = run.names.names[entry.index];
+        const PcName name = options.raw ? rawFileName(hobetaName) : hobetaName;
+        const DecodedEntry decoded = decodeEntry(entry.fields, entry.data, fileData(run));
+        if (decoded.check != EntryCheck::Ok) {
+            consolePrint("Error: %s: ", name.data());
+            printCheck(decoded, entry.fields);
+            consolePrint(", not extracted\n");
+            status = std::max(status, UnvorlakStatus::Damaged);
+            continue;
+        }
+        const auto bytes = fileBytes(run, entry.fields, decoded.size, options.raw);
+        switch (writeNewFile(directory, name.data(), bytes, options.overwrite)) {
+        case WriteOutcome::Written:
+            if (!options.quiet) consolePrint(" extracting: %s\n", name.data());
+            break;
+        case WriteOutcome::Exists:
+            consolePrint("Warning: %s exists, skipped (-o overwrites)\n", name.data());
+            break;
+        case WriteOutcome::Failed:
+            consolePrint("Error: can't write %s\n", name.data());
+            status = std::max(status, UnvorlakStatus::WriteFailed);
+            break;
+        }
+    }
+    closeDirectory(directory);
+    return status;
+}
+
+} // namespace vorlak

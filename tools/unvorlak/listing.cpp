@@ -1,0 +1,94 @@
+#include "listing.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "archive/entry_header.h"
+#include "format/stream_format.h"
+#include "pc_name.h"
+
+namespace vorlak {
+
+namespace {
+
+// Column layout shared by the heading, the entries and the totals.
+constexpr const char* LineFormat = "%-8s %-1s %5s %6s %3s %6s %6s %6s %-12s %-8s %s\n";
+
+std::array<char, 32> savingText(std::uint64_t size, std::uint64_t packed) {
+    const std::int64_t r = savingPermille(size, packed);
+    const long long magnitude = std::llabs(r);
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%s%lld.%lld%%", r < 0 ? "-" : "", magnitude / 10,
+                  magnitude % 10);
+    return text;
+}
+
+} // namespace
+
+std::int64_t savingPermille(std::uint64_t size, std::uint64_t packed) {
+    if (size == 0) return 0;
+    const std::int64_t r = (static_cast<std::int64_t>(size) - static_cast<std::int64_t>(packed)) *
+                           1000 / static_cast<std::int64_t>(size);
+    return r > 999 ? 999 : r;
+}
+
+std::array<char, 16> methodText(const EntryFields& fields, std::uint32_t unpackedSize) {
+    std::array<char, 16> text{};
+    if (fields.method == static_cast<std::uint8_t>(EntryMethod::Stored)) {
+        std::snprintf(text.data(), text.size(), "stored");
+    } else if (fields.method == static_cast<std::uint8_t>(EntryMethod::Imploded)) {
+        static constexpr const char* Modes[] = {"4KA", "4KB", "8K"};
+        const char* mode =
+            fields.flags > 1
+                ? "?"
+                : Modes[static_cast<std::size_t>(chooseMode(fields.flags, unpackedSize))];
+        std::snprintf(text.data(), text.size(), "imploded %s", mode);
+    } else {
+        std::snprintf(text.data(), text.size(), "method %u", unsigned{fields.method});
+    }
+    return text;
+}
+
+ListingLine listingHeading() {
+    ListingLine line{};
+    std::snprintf(line.data(), line.size(), LineFormat, "Name", "T", "Start", "Length", "Sec",
+                  "Size", "Packed", "Saving", "Method", "CRC", "File");
+    return line;
+}
+
+ListingLine listingRule() {
+    ListingLine line{};
+    std::snprintf(line.data(), line.size(), LineFormat, "--------", "-", "-----", "------", "---",
+                  "------", "------", "------", "------------", "--------", "-----------");
+    return line;
+}
+
+ListingLine listingLine(const EntryFields& fields, std::uint32_t unpackedSize, const char* pcName) {
+    const auto name = shownName(fields);
+    const char type[2] = {shownByte(fields.type), '\0'};
+    char start[8], length[8], sectors[8], size[12], packed[8], crc[12];
+    std::snprintf(start, sizeof start, "%u", unsigned{fields.start});
+    std::snprintf(length, sizeof length, "%u", unsigned{fields.length});
+    std::snprintf(sectors, sizeof sectors, "%u", unsigned{fields.sectors});
+    std::snprintf(size, sizeof size, "%u", unpackedSize);
+    std::snprintf(packed, sizeof packed, "%u", unsigned{fields.packedSize});
+    std::snprintf(crc, sizeof crc, "%08X", fields.crc);
+    ListingLine line{};
+    std::snprintf(line.data(), line.size(), LineFormat, name.data(), type, start, length, sectors,
+                  size, packed, savingText(unpackedSize, fields.packedSize).data(),
+                  methodText(fields, unpackedSize).data(), crc, pcName);
+    return line;
+}
+
+ListingLine listingTotals(std::size_t entries, std::uint64_t unpacked, std::uint64_t packed) {
+    char count[24];
+    std::snprintf(count, sizeof count, "%zu %s", entries, entries == 1 ? "entry" : "entries");
+    ListingLine line{};
+    // The count spans the columns before the sizes: name, type, start, length and sectors.
+    std::snprintf(line.data(), line.size(), "%-27s %6llu %6llu %6s\n", count,
+                  static_cast<unsigned long long>(unpacked),
+                  static_cast<unsigned long long>(packed), savingText(unpacked, packed).data());
+    return line;
+}
+
+} // namespace vorlak

@@ -1,0 +1,43 @@
+// The command line of unvorlak: options in the usual short and long forms, the archive and the
+// name patterns.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace vorlak {
+
+enum class Command : std::uint8_t {
+    Extract, // into Hobeta files (or raw files with -r)
+    List,    // -l
+    Test,    // -t
+    Pipe,    // -p: raw data to standard output
+    Trd,     // --trd FILE
+    Scl,     // --scl FILE
+};
+
+struct UnvorlakOptions {
+    Command command = Command::Extract;
+    const char* archive = nullptr;     // the first argument that is not an option
+    const char* directory = nullptr;   // -d DIR
+    const char* imagePath = nullptr;   // the FILE of --trd or --scl
+    bool overwrite = false;            // -o; -n sets it back
+    bool quiet = false;                // -q
+    bool raw = false;                  // -r
+    std::vector<const char*> patterns; // the arguments after the archive
+};
+
+enum class ParseOutcome : std::uint8_t { Run, Help, Version, Unusable };
+
+struct ParseResult {
+    ParseOutcome outcome = ParseOutcome::Run;
+    std::array<char, 160> message{}; // why the command line is unusable
+};
+
+// Scans argv[1..argc-1]. Short options may be grouped (-lq) and take their value attached or
+// as the next argument (-dDIR, -d DIR); long options take it after '=' or as the next argument.
+// Options may come anywhere; "--" makes every later argument a non-option.
+[[nodiscard]] ParseResult parseOptions(int argc, const char* const* argv, UnvorlakOptions& options);
+
+} // namespace vorlak

@@ -1,0 +1,34 @@
+#include "archive_entries.h"
+#include "commands.h"
+#include "platform/console.h"
+#include "platform/standard_output.h"
+
+namespace vorlak {
+
+int pipeEntries(UnvorlakRun& run, const UnvorlakOptions&) {
+    // Every entry is checked before the first byte goes out, so the output is all of the data
+    // or none of it.
+    EntryWalk walk;
+    EntryRef entry;
+    while (nextEntry(run.archive.image, walk, entry)) {
+        if (!run.selected[entry.index]) continue;
+        const DecodedEntry decoded = decodeEntry(entry.fields, entry.data, fileData(run));
+        if (decoded.check != EntryCheck::Ok) {
+            consolePrint("\nError: %s: ", run.names.names[entry.index].data());
+            printCheck(decoded, entry.fields);
+            consolePrint(", nothing written\n");
+            return UnvorlakStatus::Damaged;
+        }
+    }
+    walk = {};
+    while (nextEntry(run.archive.image, walk, entry)) {
+        if (!run.selected[entry.index]) continue;
+        const DecodedEntry decoded = decodeEntry(entry.fields, entry.data, fileData(run));
+        if (decoded.check != EntryCheck::Ok || !writeStandardOutput(fileData(run), decoded.size)) {
+            return UnvorlakStatus::WriteFailed;
+        }
+    }
+    return UnvorlakStatus::Done;
+}
+
+} // namespace vorlak

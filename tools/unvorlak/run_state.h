@@ -1,0 +1,44 @@
+// Everything one run of unvorlak owns, once, with a fixed size, and its exit statuses.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "archive/archive_state.h"
+#include "archive/hobeta_header.h"
+#include "disk_image.h"
+#include "format/stream_format.h"
+#include "name_table.h"
+
+namespace vorlak {
+
+namespace UnvorlakStatus {
+constexpr int Done = 0;
+// 1 to 6: the ErrorCode of a failed load.
+constexpr int NoArchive = 10;
+constexpr int NothingMatches = 11;
+constexpr int Damaged = 12;
+constexpr int WriteFailed = 13;
+constexpr int DiskFull = 14;
+constexpr int Unusable = -1; // 255 to the shell
+} // namespace UnvorlakStatus
+
+constexpr std::size_t LoaderBufferSize = 65536;
+
+struct UnvorlakRun {
+    ArchiveState archive;
+    std::array<std::uint8_t, LoaderBufferSize> loaderBuffer{};
+    NameTable names;                         // the PC name of every entry, by index
+    std::array<bool, MaxEntries> selected{}; // the entries NAMES chose, by index
+    std::size_t selectedCount = 0;
+    // An extracted file: its Hobeta header, then its data in whole sectors.
+    std::array<std::uint8_t, HobetaHeaderSize + MaxEntrySize> file{};
+    DiskImage disk;
+};
+
+// The unpacked data of an entry go right behind the header's place in the file buffer.
+inline std::uint8_t* fileData(UnvorlakRun& run) {
+    return run.file.data() + HobetaHeaderSize;
+}
+
+} // namespace vorlak

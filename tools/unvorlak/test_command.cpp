@@ -1,0 +1,40 @@
+#include "archive_entries.h"
+#include "commands.h"
+#include "platform/console.h"
+
+namespace vorlak {
+
+void printCheck(const DecodedEntry& decoded, const EntryFields& fields) {
+    if (decoded.check == EntryCheck::BadCrc) {
+        consolePrint("bad CRC %08X, stored %08X", decoded.crc, fields.crc);
+    } else if (decoded.check == EntryCheck::BadMethod) {
+        consolePrint("unknown method %u", unsigned{fields.method});
+    } else {
+        consolePrint("%s", checkText(decoded.check));
+    }
+}
+
+int testEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
+    std::size_t failed = 0;
+    EntryWalk walk;
+    EntryRef entry;
+    while (nextEntry(run.archive.image, walk, entry)) {
+        if (!run.selected[entry.index]) continue;
+        const DecodedEntry decoded = decodeEntry(entry.fields, entry.data, fileData(run));
+        if (decoded.check != EntryCheck::Ok) ++failed;
+        if (decoded.check == EntryCheck::Ok && options.quiet) continue;
+        consolePrint("    testing: %-18s ", run.names.names[entry.index].data());
+        printCheck(decoded, entry.fields);
+        consolePrint("\n");
+    }
+    if (failed == 0) {
+        consolePrint("No errors in %zu tested %s.\n", run.selectedCount,
+                     run.selectedCount == 1 ? "entry" : "entries");
+        return UnvorlakStatus::Done;
+    }
+    consolePrint("%zu of %zu tested %s failed.\n", failed, run.selectedCount,
+                 run.selectedCount == 1 ? "entry" : "entries");
+    return UnvorlakStatus::Damaged;
+}
+
+} // namespace vorlak
