@@ -19,7 +19,7 @@ DecodedEntry decodeAs(const EntryFields& fields, const std::uint8_t* data, std::
             decoded.check = EntryCheck::SizeMismatch;
             return decoded;
         }
-        std::memcpy(out, data, size);
+        if (size > 0) std::memcpy(out, data, size);
         break;
     case EntryMethod::Imploded:
         switch (explodeStream(data, fields.packedSize, size, fields.flags, out)) {
