@@ -8,8 +8,9 @@ namespace vorlak {
 //  1. count the positions of each key;
 //  2. a running sum turns each count into the index just past its group's end;
 //  3. walking the positions downward, each one is placed in front of what its group holds so far.
-// Step 3 fills every group from its end with descending positions, so each group ends up
-// ascending, and each groupStart entry is left at its group's first index.
+// Step 3 also stores each entry's tag beside it and each position's slot. It fills every group from
+// its end with descending positions, so each group ends up ascending, and each groupStart entry is
+// left at its group's first index.
 template <class Context>
 void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_t lo,
                      std::uint32_t end) {
@@ -22,8 +23,13 @@ void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_
         groupStart[k] = static_cast<std::uint16_t>(total);
     }
     std::uint16_t* positions = index.positions.data();
+    std::uint64_t* tags = index.tags.data();
+    std::uint16_t* slots = index.slot.data();
     for (std::uint32_t p = end + 1; p-- > lo;) {
-        positions[--groupStart[Context::key(window + p)]] = static_cast<std::uint16_t>(p);
+        const std::uint16_t slot = --groupStart[Context::key(window + p)];
+        positions[slot] = static_cast<std::uint16_t>(p);
+        tags[slot] = windowTag(window + p);
+        slots[p] = slot;
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace vorlak {
 
@@ -48,10 +49,23 @@ struct MatchIndex {
     std::array<std::uint16_t, ThreeByteContext::keyCount> groupStart{};
     // Window positions, grouped by key, ascending within a group.
     std::array<std::uint16_t, WindowBufferSize> positions{};
+    // Beside each entry, the first eight window bytes at its position (as a native word), so
+    // the search can test candidates' leading bytes reading in sequence.
+    std::array<std::uint64_t, WindowBufferSize> tags{};
+    // For each indexed position, its index in `positions`: where the walk for it ends.
+    std::array<std::uint16_t, WindowBufferSize> slot{};
 };
 
+// The tag of a window position: its first eight bytes.
+inline std::uint64_t windowTag(const std::uint8_t* p) {
+    std::uint64_t tag;
+    std::memcpy(&tag, p, sizeof tag);
+    return tag;
+}
+
 // Indexes the window positions lo to end, both included. The key of end reads minMatch - 1 bytes
-// after it, which must lie within the loaded data.
+// after it, which must lie within the loaded data; the tags read up to 7 bytes after it (bytes
+// the search masks off where they lie beyond the data).
 template <class Context>
 void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_t lo,
                      std::uint32_t end);

@@ -30,8 +30,9 @@
 // -------------
 //   - Retiring: entries below P - W lie outside every later window of the block too (positions
 //     are searched in ascending order), so the group's start is advanced past them for good.
-//   - Early test: a candidate must agree on the byte at offset best - 1 to reach best; that one
-//     byte rejects most candidates before anything else is read.
+//   - Early test: to reach best, a candidate must agree on every byte before offset best, so
+//     first the (up to) 8 bytes that end at offset best - 1 are compared as one masked word;
+//     nearly every candidate that cannot reach best fails here, on a well-predicted branch.
 //   - The key settles one context byte: with equal keys, the first byte settles the second in
 //     the 2-byte context, the first two settle the third in the 3-byte context. Only those
 //     leading bytes are compared explicitly; the rest is compared 8 bytes at a time.

@@ -1,0 +1,23 @@
+// Generated benchmark data: a corpus of typical TR-DOS content and the adversarial classes.
+// Everything is made here from fixed seeds; no outside files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorlak::bench {
+
+struct Entry {
+    std::string kind;
+    std::vector<std::uint8_t> data; // at most 65280 bytes
+};
+
+// About 1 MB: Z80-like code, 6912-byte screens with attributes, BASIC programs and text.
+std::vector<Entry> typicalCorpus();
+
+// Classes that push the match finder to its worst: random bytes over a small alphabet,
+// periodic data just past the decline test, context-key collisions and long runs.
+std::vector<Entry> adversarialClasses();
+
+} // namespace vorlak::bench
