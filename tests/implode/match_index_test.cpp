@@ -13,8 +13,12 @@ std::vector<std::uint32_t> group(const MatchIndex& index, std::uint32_t key) {
             index.positions.begin() + index.groupStart[key + 1]};
 }
 
+// Indexes every position of w whose key lies within it. The build reads the tag bytes after
+// the last position too, which the engine's window has room for; here 8 spare bytes do.
 template <class Context> void build(MatchIndex& index, const std::vector<std::uint8_t>& w) {
-    buildMatchIndex<Context>(index, w.data(), 0,
+    std::vector<std::uint8_t> padded = w;
+    padded.resize(w.size() + 8);
+    buildMatchIndex<Context>(index, padded.data(), 0,
                              static_cast<std::uint32_t>(w.size() - Context::minMatch));
 }
 
