@@ -30,17 +30,6 @@ std::uint32_t nextRandom(std::uint32_t& state) {
 
 } // namespace
 
-std::string entryBytes(const std::string& data, char nameLetter) {
-    std::string header(22, '\0');
-    header.replace(0, 8, std::string(8, nameLetter));
-    header[8] = 'C';
-    putLe16(header, 11, data.size());
-    header[13] = static_cast<char>((data.size() + 255) / 256);
-    putLe16(header, 14, data.size());
-    header[20] = 0; // stored
-    return header + data;
-}
-
 std::string entriesOfSize(std::size_t size, std::uint32_t seed) {
     std::uint32_t state = seed | 1u;
     std::string content;
@@ -54,26 +43,6 @@ std::string entriesOfSize(std::size_t size, std::uint32_t seed) {
         letter = letter == 'Z' ? 'A' : static_cast<char>(letter + 1);
     }
     return content;
-}
-
-std::string volumeFile(const std::string& name8, const std::string& content) {
-    const auto sectors = static_cast<unsigned>((content.size() + 255) / 256);
-    return hobetaFile(name8, 'V', 'R' | ('K' << 8), static_cast<unsigned>(content.size()), sectors,
-                      content);
-}
-
-FileMap archiveFiles(const std::string& base, const std::string& name8,
-                     const std::string& content) {
-    FileMap files;
-    if (content.size() < VolumeBytes) {
-        files[base + ".$V"] = volumeFile(name8, content);
-        return files;
-    }
-    for (std::size_t k = 0; k * VolumeBytes < content.size(); ++k) {
-        files[base + ".$V" + std::to_string(k)] =
-            volumeFile(k == 0 ? name8 : "********", content.substr(k * VolumeBytes, VolumeBytes));
-    }
-    return files;
 }
 
 void resealHobeta(std::string& file) {

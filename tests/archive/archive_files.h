@@ -16,19 +16,8 @@ namespace vorlak::test {
 constexpr std::size_t VolumeBytes = 65280;
 constexpr std::size_t VolumeFileBytes = 17 + VolumeBytes;
 
-// One entry: a 22-byte header whose packedSize is data.size(), then data.
-std::string entryBytes(const std::string& data, char nameLetter = 'E');
-
 // Exactly size bytes of entries (size 0 or at least 22), their sizes and data from seed.
 std::string entriesOfSize(std::size_t size, std::uint32_t seed);
-
-// A Hobeta file carrying content (1 to 65280 bytes) as one file of an archive: the mark VRK,
-// the length, whole sectors with zero filler and a correct checksum.
-std::string volumeFile(const std::string& name8, const std::string& content);
-
-// The files the archive base (a relative path) has for content: base.$V when it is shorter
-// than one volume, otherwise base.$V0, base.$V1, ... of 65280 bytes each.
-FileMap archiveFiles(const std::string& base, const std::string& name8, const std::string& content);
 
 // Sets the checksum of a Hobeta file (bytes 15, 16) from bytes 0 to 14, after a test changed them.
 void resealHobeta(std::string& file);

@@ -18,32 +18,12 @@ std::string searching(const std::string& name8) {
     return "\nSearching Vorlak archive: " + name8 + "\n\n";
 }
 
-// A stored entry of data.
-std::string entry(const std::string& data) {
-    std::string header(22, '\0');
-    header.replace(0, 8, "ENTRY   ");
-    header[8] = 'C';
-    header[11] = static_cast<char>(data.size() & 0xFF);
-    header[12] = static_cast<char>(data.size() >> 8);
-    header[13] = static_cast<char>((data.size() + 255) / 256);
-    header[14] = static_cast<char>(data.size() & 0xFF);
-    header[15] = static_cast<char>(data.size() >> 8);
-    const std::uint32_t crc = entryCrc(data);
-    for (std::size_t i = 0; i < 4; ++i) header[16 + i] = static_cast<char>(crc >> (8 * i));
-    return header + data;
-}
-
-std::string volume(const std::string& name8, const std::string& content) {
-    return hobetaFile(name8, 'V', 'R' | ('K' << 8), static_cast<unsigned>(content.size()),
-                      static_cast<unsigned>((content.size() + 255) / 256), content);
-}
-
 // The files of a series holding content, 65280 bytes a volume.
 FileMap series(const std::string& content) {
     FileMap files;
     for (std::size_t k = 0; k * 65280 < content.size(); ++k) {
         files["arch.$V" + std::to_string(k)] =
-            volume(k == 0 ? "SERIES" : "********", content.substr(k * 65280, 65280));
+            volumeFile(k == 0 ? "SERIES" : "********", content.substr(k * 65280, 65280));
     }
     return files;
 }
@@ -56,17 +36,18 @@ FileMap with(FileMap files) {
 }
 
 TEST(ArchiveLoading, EveryLoadErrorWithItsVolume) {
-    const std::string crossing = entry(noiseBytes(65300, 2)) + entry(noiseBytes(4656, 3));
+    const std::string crossing = entryBytes(noiseBytes(65300, 2)) + entryBytes(noiseBytes(4656, 3));
     // Ten volumes whose last entry starts 100 bytes before the end of volume 9 and goes on.
     std::string pastNine;
-    while (pastNine.size() + 22 + 65000 <= 652700) pastNine += entry(noiseBytes(65000, 4));
-    pastNine += entry(noiseBytes(652700 - pastNine.size() - 22, 5)) + entry(noiseBytes(500, 6));
+    while (pastNine.size() + 22 + 65000 <= 652700) pastNine += entryBytes(noiseBytes(65000, 4));
+    pastNine +=
+        entryBytes(noiseBytes(652700 - pastNine.size() - 22, 5)) + entryBytes(noiseBytes(500, 6));
     FileMap missingVolume = series(crossing);
     missingVolume.erase("arch.$V1");
     FileMap tenVolumes = series(pastNine.substr(0, 652800));
     FileMap wrongSecond = series(crossing);
-    wrongSecond["arch.$V1"] = volume("X*******", crossing.substr(65280)); // not eight asterisks
-    const std::string abc = entry("abc");
+    wrongSecond["arch.$V1"] = volumeFile("X*******", crossing.substr(65280)); // not eight asterisks
+    const std::string abc = entryBytes("abc");
     const std::string noMark = hobetaFile("ONE", 'C', 'R' | ('K' << 8), 25, 1, abc); // type C
 
     struct Row {
@@ -77,11 +58,11 @@ TEST(ArchiveLoading, EveryLoadErrorWithItsVolume) {
     };
     const Row rows[] = {
         {"wrong size",
-         {{"arch.$V", volume("ONE", entry("abc")) + "x"}},
+         {{"arch.$V", volumeFile("ONE", entryBytes("abc")) + "x"}},
          "\nError: invalid Hobeta file arch.$V\n",
          2},
         {"ends inside an entry",
-         {{"arch.$V", volume("ONE", entry("abcdef").substr(0, 25))}},
+         {{"arch.$V", volumeFile("ONE", entryBytes("abcdef").substr(0, 25))}},
          searching("ONE     ") + "\nError: unexpected archive end\n",
          3},
         {"missing volume", missingVolume,
@@ -129,8 +110,8 @@ RunResult runWithFileSizeLimit(const TempDir& dir, unsigned blocks,
 }
 
 TEST(ArchiveWriting, WriteCutShortLeavesTheOldArchive) {
-    const std::string crossing = entry(noiseBytes(65300, 7)) + entry(noiseBytes(4656, 8));
-    const std::string fewBytes = entry(noiseBytes(1000, 9));
+    const std::string crossing = entryBytes(noiseBytes(65300, 7)) + entryBytes(noiseBytes(4656, 8));
+    const std::string fewBytes = entryBytes(noiseBytes(1000, 9));
     struct Row {
         const char* name;
         FileMap archive;
@@ -138,10 +119,10 @@ TEST(ArchiveWriting, WriteCutShortLeavesTheOldArchive) {
         const char* failing;
     };
     const Row rows[] = {
-        {"one file", {{"arch.$V", volume("ONE", fewBytes)}}, 2, "arch.$V"},
+        {"one file", {{"arch.$V", volumeFile("ONE", fewBytes)}}, 2, "arch.$V"},
         {"series", series(crossing), 64, "arch.$V0"},
         {"one file growing into a series",
-         {{"arch.$V", volume("ONE", entry(noiseBytes(65178, 10)))}},
+         {{"arch.$V", volumeFile("ONE", entryBytes(noiseBytes(65178, 10)))}},
          4,
          "arch.$V0"},
     };

@@ -18,22 +18,9 @@ std::string creating(const std::string& name8) {
 }
 const std::string NothingToDo = "\nError: nothing to do!\n";
 
-// A one-file archive holding one stored entry of `data`, made byte by byte.
-std::string oneFileArchive(const std::string& internalName, const std::string& entryName,
-                           const std::string& data) {
-    std::string header(22, '\0');
-    header.replace(0, 8, entryName);
-    header[8] = 'C';
-    header[11] = static_cast<char>(data.size() & 0xFF);
-    header[12] = static_cast<char>(data.size() >> 8);
-    header[13] = static_cast<char>((data.size() + 255) / 256);
-    header[14] = static_cast<char>(data.size() & 0xFF);
-    header[15] = static_cast<char>(data.size() >> 8);
-    std::uint32_t crc = entryCrc(data);
-    for (int i = 0; i < 4; ++i) header[16 + static_cast<std::size_t>(i)] = static_cast<char>(crc >> (8 * i));
-    std::string content = header + data;
-    return hobetaFile(internalName, 'V', 'R' | ('K' << 8), static_cast<unsigned>(content.size()),
-                      static_cast<unsigned>((content.size() + 255) / 256), content);
+// A one-file archive holding one stored entry of `data`.
+std::string oneFileArchive(const std::string& internalName, const std::string& data) {
+    return volumeFile(internalName, entryBytes(data));
 }
 
 TEST(CommandLine, UnusableCommandLinesPrintUsage) {
@@ -91,7 +78,7 @@ TEST(CommandLine, NewArchiveWithNothingToAdd) {
 TEST(CommandLine, ExistingArchiveKeepsItsName) {
     CliCase c;
     c.name = "-name with an existing archive";
-    c.before = {{"arch.$V", oneFileArchive("STORED", "ONE     ", "abc")}};
+    c.before = {{"arch.$V", oneFileArchive("STORED", "abc")}};
     c.args = {"-name", "OTHER", "arch", "nomatch*"};
     c.out = Banner + "\nSearching Vorlak archive: STORED  \n\n" + NothingToDo;
     c.status = 10;
@@ -100,7 +87,7 @@ TEST(CommandLine, ExistingArchiveKeepsItsName) {
 }
 
 TEST(CommandLine, LoadErrorNamesTheVolume) {
-    std::string archive = oneFileArchive("STORED", "ONE     ", "abc");
+    std::string archive = oneFileArchive("STORED", "abc");
     archive[16] = static_cast<char>(archive[16] ^ 1); // checksum wrong in its high byte only
     CliCase c;
     c.name = "wrong checksum";

@@ -5,6 +5,11 @@
 namespace vorlak::test {
 
 namespace {
+void putLe16(std::string& bytes, std::size_t at, std::size_t value) {
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
 unsigned le16(const std::string& s, std::size_t at) {
     return static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8);
 }
@@ -60,6 +65,41 @@ std::vector<EntryView> parseEntries(const std::string& content) {
         entries.push_back(e);
     }
     return entries;
+}
+
+std::string entryBytes(const std::string& data, char nameLetter) {
+    std::string header(22, '\0');
+    header.replace(0, 8, std::string(8, nameLetter));
+    header[8] = 'C';
+    putLe16(header, 11, data.size());
+    header[13] = static_cast<char>((data.size() + 255) / 256);
+    putLe16(header, 14, data.size());
+    const std::uint32_t crc = entryCrc(data);
+    putLe16(header, 16, crc & 0xFFFF);
+    putLe16(header, 18, crc >> 16);
+    header[20] = 0; // stored
+    return header + data;
+}
+
+std::string volumeFile(const std::string& name8, const std::string& content) {
+    const auto sectors = static_cast<unsigned>((content.size() + 255) / 256);
+    return hobetaFile(name8, 'V', 'R' | ('K' << 8), static_cast<unsigned>(content.size()), sectors,
+                      content);
+}
+
+FileMap archiveFiles(const std::string& base, const std::string& name8,
+                     const std::string& content) {
+    constexpr std::size_t Volume = 65280;
+    FileMap files;
+    if (content.size() < Volume) {
+        files[base + ".$V"] = volumeFile(name8, content);
+        return files;
+    }
+    for (std::size_t k = 0; k * Volume < content.size(); ++k) {
+        files[base + ".$V" + std::to_string(k)] =
+            volumeFile(k == 0 ? name8 : "********", content.substr(k * Volume, Volume));
+    }
+    return files;
 }
 
 std::uint32_t entryCrc(const std::string& data) {

@@ -25,6 +25,18 @@ std::string archiveContent(const FileMap& files, const std::string& base);
 // Splits content into entries; fails the test when it does not end at an entry boundary.
 std::vector<EntryView> parseEntries(const std::string& content);
 
+// One stored entry: a 22-byte header (name of eight nameLetter, type 'C', the data's length,
+// sectors and CRC) followed by data.
+std::string entryBytes(const std::string& data, char nameLetter = 'E');
+
+// A Hobeta file carrying content (1 to 65280 bytes) as one file of an archive: the mark VRK,
+// the length, whole sectors with zero filler and a correct checksum.
+std::string volumeFile(const std::string& name8, const std::string& content);
+
+// The files the archive base (a relative path) has for content, as vorlak writes them: base.$V
+// when it is shorter than one volume, otherwise base.$V0, base.$V1, ... of 65280 bytes each.
+FileMap archiveFiles(const std::string& base, const std::string& name8, const std::string& content);
+
 // The CRC of the entries: reflected 0xEDB88320 from 0xFFFFFFFF, not complemented at the end.
 std::uint32_t entryCrc(const std::string& data);
 

@@ -57,20 +57,4 @@ HandEntry plainEntry(const std::string& name8, const std::string& data, bool pac
     return e;
 }
 
-FileMap archiveFiles(const std::string& base, const std::string& internal8,
-                     const std::string& content) {
-    constexpr std::size_t Volume = 65280;
-    auto volume = [](const std::string& name, const std::string& part) {
-        return hobetaFile(name, 'V', 'R' | ('K' << 8), static_cast<unsigned>(part.size()),
-                          static_cast<unsigned>((part.size() + 255) / 256), part);
-    };
-    if (content.size() <= Volume) return {{base + ".$V", volume(internal8, content)}};
-    FileMap files;
-    for (std::size_t at = 0, k = 0; at < content.size(); at += Volume, ++k) {
-        files[base + ".$V" + std::to_string(k)] =
-            volume(k == 0 ? internal8 : "********", content.substr(at, Volume));
-    }
-    return files;
-}
-
 } // namespace vorlak::test

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "support/archive_view.h"
 #include "support/e2e.h"
 
 namespace vorlak::test {
@@ -24,10 +25,6 @@ std::string entryRecord(const HandEntry& entry);
 
 // A plain entry of type 'C' holding data, its fields following from the data's size.
 HandEntry plainEntry(const std::string& name8, const std::string& data, bool pack = true);
-
-// The archive files for content: base.$V while it fits one volume, else base.$V0, base.$V1...
-FileMap archiveFiles(const std::string& base, const std::string& internal8,
-                     const std::string& content);
 
 // Offsets in an entry record.
 constexpr std::size_t RecordPackedSize = 14;
