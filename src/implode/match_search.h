@@ -30,12 +30,18 @@
 // -------------
 //   - Retiring: entries below P - W lie outside every later window of the block too (positions
 //     are searched in ascending order), so the group's start is advanced past them for good.
-//   - Early test: to reach best, a candidate must agree on every byte before offset best, so
-//     first the (up to) 8 bytes that end at offset best - 1 are compared as one masked word;
-//     nearly every candidate that cannot reach best fails here, on a well-predicted branch.
+//   - Walk bounds: the index records each position's slot, so the walk knows where P's own entry
+//     (or P - 1's) stands and runs up to it without testing every position it reads.
+//   - Tags: beside each entry the index keeps the first 8 bytes at its position. A candidate can
+//     only reach best if it agrees on every byte before offset best, so its tag is tested first
+//     (masked to min(best, 8) bytes, a few entries one by one, then two tags per SSE2 compare),
+//     which skips runs of entries that share the key but not the bytes. Below best = 8 the tag
+//     also holds byte best: a tie (which only moves the distance to the nearer candidate) or a
+//     longer match is told apart without reading the window. Up to best = 16 the tag and the
+//     8-byte word ending at best - 1 cover the whole prefix; the exact length is counted 8 bytes
+//     at a time only for candidates that can beat best.
 //   - The key settles one context byte: with equal keys, the first byte settles the second in
-//     the 2-byte context, the first two settle the third in the 3-byte context. Only those
-//     leading bytes are compared explicitly; the rest is compared 8 bytes at a time.
+//     the 2-byte context, the first two settle the third in the 3-byte context.
 //   - longMatchScan: once best exceeds 16 and at least two candidates remain, a pass with the
 //     border table (the failure function of string matching) over the pattern takes over. For
 //     the entry just compared, it knows how far the compared stretch overlaps the next entries;
@@ -43,7 +49,9 @@
 //     overlap and is skipped unread, and at the border alignment the first border bytes are
 //     known to agree. A decline test (the mean border below a quarter of best) keeps the scan to
 //     patterns that largely repeat themselves, such as runs, where hundreds of candidates would
-//     each match for a long stretch. The scan gives exactly the plain walk's result.
+//     each match for a long stretch. The scan gives exactly the plain walk's result: where the
+//     entry compared last matched no byte at all, there is no stretch to reuse, and the next
+//     entry is compared from its first byte.
 #pragma once
 
 #include "implode/imploder.h"

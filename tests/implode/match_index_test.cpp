@@ -48,7 +48,7 @@ TEST(MatchIndex, SharedKeysShareAGroupInAscendingOrder) {
 }
 
 TEST(MatchIndex, GroupsLieInKeyOrderAndCoverEveryPositionOnce) {
-    std::vector<std::uint8_t> w(3000);
+    std::vector<std::uint8_t> w(3008); // 8 spare bytes for the last tags
     std::uint32_t x = 12345;
     for (auto& byte : w) byte = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
     MatchIndex index;
@@ -67,6 +67,8 @@ TEST(MatchIndex, GroupsLieInKeyOrderAndCoverEveryPositionOnce) {
             ASSERT_GT(p, index.positions[i - 1]);
         }
         EXPECT_LE(index.groupStart[key], i);
+        EXPECT_EQ(index.slot[p], i);
+        EXPECT_EQ(index.tags[i], windowTag(w.data() + p));
         previousKey = key;
     }
     for (std::uint32_t p = lo; p <= end; ++p) EXPECT_EQ(seen[p], 1);
