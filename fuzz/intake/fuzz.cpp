@@ -1,0 +1,101 @@
+// The intake of one arbitrary input file: Hobeta recognition, the size rules, cutting plain
+// files. Input: 6 parameter bytes, then the file's bytes. Byte 0 picks the file name (its
+// extension gives plain files their type), bytes 1-2 the split size, byte 3 the start address
+// and type letter, bytes 4-5 how much room the image has left.
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "archive/hobeta_header.h"
+#include "common/fuzz_support.h"
+#include "entry_decode.h"
+#include "format/byte_order.h"
+#include "implode/imploder.h"
+#include "intake/add_file.h"
+
+using namespace vorlak;
+using fuzz::require;
+
+namespace {
+
+struct State {
+    ArchiveImage image;
+    EntryBuffers buffers;
+    Imploder engine;
+    std::array<std::uint8_t, MaxEntrySize> unpacked;
+};
+
+constexpr const char* Names[] = {"FILE",   "LONGNAME.TXT", "longname.txt", "GAME.$C",
+                                 "GAME.B", ".profile",     "README.",      "archive.tar.gz"};
+constexpr std::uint8_t Guard = 0xA5; // fills the image before the file, must stay untouched
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    return fuzz::silenceStdout(), 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 6) return 0;
+    static State state;
+    state.engine.progress = [](void*, const std::uint8_t*, std::size_t) {};
+    IntakeOptions options;
+    options.splitSize = static_cast<std::uint16_t>(257 + readLe16(data + 1) % (65280 - 256));
+    options.startAddress = static_cast<std::uint16_t>(data[3] * 257 % 65535);
+    options.typeLetter = data[3] & 0x80 ? static_cast<std::uint8_t>('C' + data[3] % 24) : 0;
+    const std::uint32_t room = data[4] & 0x80 ? readLe16(data + 4) & 0x7FFF : ArchiveCapacity;
+    const std::uint32_t before = ArchiveCapacity - room;
+    std::memset(state.image.bytes.data(), Guard, before);
+    state.image.appendPosition = before;
+
+    const std::string path = fuzz::scratchDirectory() + "/" + Names[data[0] % 8];
+    fuzz::writeFile(path, data + 6, size - 6);
+    IntakeContext context{state.image, options, state.engine, state.buffers};
+    const IntakeStatus status = addFile(context, path.c_str());
+
+    const std::uint8_t* image = state.image.bytes.data();
+    require(std::count(image, image + before, Guard) == before, "image before the file kept");
+    const std::uint32_t after = state.image.appendPosition;
+    if (status != IntakeStatus::Added) {
+        require(after == before, "a failed file leaves nothing in the image");
+        return 0;
+    }
+    // Whole entries: a Hobeta file one, keeping its header's fields; a plain file pieces of the
+    // split size that add up to the file. unvorlak rebuilds each one's data, with its CRC and the
+    // size its fields give, as the file's own bytes.
+    const std::uint8_t* file = data + 6;
+    const std::size_t fileSize = size - 6;
+    const bool hobeta = fileSize >= 18 && file[HobetaField::SizeLow] == 0 &&
+                        readLe16(file + HobetaField::Checksum) == hobetaChecksum(file);
+    std::size_t at = before, entries = 0;
+    std::uint64_t offset = hobeta ? HobetaHeaderSize : 0;
+    while (at + EntryHeaderSize <= after) {
+        const std::uint8_t* header = image + at;
+        const std::uint32_t packed = readLe16(header + EntryField::PackedSize);
+        const std::uint32_t length = readLe16(header + EntryField::Length);
+        const std::uint8_t method = header[EntryField::Method];
+        require((method == 0 || method == 3) && header[EntryField::Flags] <= 1, "method, flags");
+        require(at + EntryHeaderSize + packed <= after, "entry data inside the image");
+        if (hobeta) {
+            require(std::memcmp(header, file, 13) == 0 && header[13] == file[14], "Hobeta fields");
+        } else {
+            require(readLe16(header + EntryField::Start) == options.startAddress, "start");
+            require(header[EntryField::Sectors] == (length + 255) / 256, "sectors");
+            require(length == std::min<std::uint64_t>(options.splitSize, fileSize - offset),
+                    "piece length");
+        }
+        const DecodedEntry decoded =
+            decodeEntry(readEntryFields(header), header + EntryHeaderSize, state.unpacked.data());
+        require(decoded.check == EntryCheck::Ok, "unvorlak rebuilds the entry");
+        require(hobeta || decoded.size == length, "a piece holds length bytes");
+        require(offset + decoded.size <= fileSize &&
+                    std::memcmp(state.unpacked.data(), file + offset, decoded.size) == 0,
+                "the entry holds the file's bytes");
+        offset += hobeta ? 0 : length;
+        at += EntryHeaderSize + packed;
+        ++entries;
+    }
+    require(at == after, "the image ends at an entry boundary");
+    require(hobeta ? entries == 1 : offset == fileSize, "every byte of a plain file taken");
+    return 0;
+}

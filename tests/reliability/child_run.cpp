@@ -1,0 +1,206 @@
+#include "reliability/child_run.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vorlak::test {
+
+namespace {
+
+constexpr int TraceRefusedStatus = 201; // the child's exit status when PTRACE_TRACEME fails
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+void drain(int fd, std::string& sink) {
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            sink.append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    ::close(fd);
+}
+
+[[noreturn]] void execChild(const std::string& binary, const TempDir& dir,
+                            const std::vector<std::string>& args, const ChildOptions& options,
+                            int out, int err) {
+    int devNull = ::open("/dev/null", O_RDONLY);
+    ::dup2(devNull, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    if (options.fileSizeLimit >= 0) {
+        ::signal(SIGXFSZ, SIG_IGN); // an ignored signal stays ignored across exec
+        const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
+                           static_cast<rlim_t>(options.fileSizeLimit)};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
+    if (options.intervention) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(TraceRefusedStatus);
+        ::raise(SIGSTOP); // the parent sets its options before anything else happens
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
+}
+
+int waitFor(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+// Steps the child from system call to system call until the intervention has done its work,
+// then lets it go. Returns the wait status when the child ended while still traced, else 0.
+int trace(pid_t child, const Intervention& intervention, bool& intervened) {
+    int status = waitFor(child); // the SIGSTOP before exec
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr,
+             reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
+    int deliver = 0;
+    for (;;) {
+        if (::ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(deliver)) != 0) {
+            return waitFor(child);
+        }
+        deliver = 0;
+        status = waitFor(child);
+        if (WIFEXITED(status) || WIFSIGNALED(status)) return status;
+        if (!WIFSTOPPED(status)) continue;
+        const int signal = WSTOPSIG(status);
+        if (signal == (SIGTRAP | 0x80)) {
+            __ptrace_syscall_info info{};
+            if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof info),
+                         &info) <= 0 ||
+                info.op != PTRACE_SYSCALL_INFO_ENTRY) {
+                continue;
+            }
+            SyscallStop stop;
+            stop.pid = child;
+            stop.number = static_cast<long>(info.entry.nr);
+            for (int i = 0; i < 6; ++i) stop.args[i] = info.entry.args[i];
+            if (intervention(stop)) {
+                intervened = true;
+                ::ptrace(PTRACE_DETACH, child, nullptr, nullptr);
+                return 0;
+            }
+        } else if (signal != SIGTRAP) {
+            deliver = signal; // the child's own signals go through; the exec trap does not
+        }
+    }
+}
+
+} // namespace
+
+std::string SyscallStop::descriptorPath(int fd) const {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/%d/fd/%d", static_cast<int>(pid), fd);
+    char target[4096];
+    ssize_t n = ::readlink(link, target, sizeof target);
+    return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string SyscallStop::stringArgument(int i) const {
+    char memPath[64];
+    std::snprintf(memPath, sizeof memPath, "/proc/%d/mem", static_cast<int>(pid));
+    int mem = ::open(memPath, O_RDONLY | O_CLOEXEC);
+    if (mem < 0) return {};
+    std::string text;
+    char chunk[256];
+    for (auto at = static_cast<off_t>(args[i]); text.size() < 65536; at += sizeof chunk) {
+        ssize_t got = ::pread(mem, chunk, sizeof chunk, at);
+        if (got <= 0) break;
+        std::size_t n = 0;
+        while (n < static_cast<std::size_t>(got) && chunk[n] != '\0') ++n;
+        text.append(chunk, n);
+        if (n < static_cast<std::size_t>(got)) break;
+    }
+    ::close(mem);
+    return text;
+}
+
+ChildResult runChild(const std::string& binary, const TempDir& dir,
+                     const std::vector<std::string>& args, const ChildOptions& options) {
+    int outPipe[2];
+    int errPipe[2];
+    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) execChild(binary, dir, args, options, outPipe[1], errPipe[1]);
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+
+    ChildResult result;
+    std::thread outReader(drain, outPipe[0], std::ref(result.out));
+    std::thread errReader(drain, errPipe[0], std::ref(result.err));
+    int status = 0;
+    if (options.intervention) status = trace(child, options.intervention, result.intervened);
+    if (status == 0) status = waitFor(child);
+    outReader.join();
+    errReader.join();
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.traceRefused = options.intervention && result.status == TraceRefusedStatus;
+    return result;
+}
+
+Intervention atRead(std::string suffix, int nth, std::function<void()> action) {
+    int seen = 0;
+    return [=](const SyscallStop& stop) mutable {
+        if (stop.number != SYS_read) return false;
+        if (!endsWith(stop.descriptorPath(static_cast<int>(stop.args[0])), suffix)) return false;
+        if (++seen < nth) return false;
+        action();
+        return true;
+    };
+}
+
+Intervention atOpen(std::string suffix, int nth, std::function<void()> action) {
+    int seen = 0;
+    return [=](const SyscallStop& stop) mutable {
+        std::string path;
+        if (stop.number == SYS_openat) {
+            path = stop.stringArgument(1);
+#ifdef SYS_open
+        } else if (stop.number == SYS_open) {
+            path = stop.stringArgument(0);
+#endif
+        } else {
+            return false;
+        }
+        if (!endsWith(path, suffix) || ++seen < nth) return false;
+        action();
+        return true;
+    };
+}
+
+WriteLease::WriteLease(const std::string& path) {
+    ::signal(SIGIO, SIG_IGN); // the break of the lease is announced with SIGIO
+    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    held_ = fd_ >= 0 && ::fcntl(fd_, F_SETLEASE, F_WRLCK) == 0;
+}
+
+WriteLease::~WriteLease() {
+    if (fd_ < 0) return;
+    if (held_) ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+    ::close(fd_);
+}
+
+} // namespace vorlak::test

@@ -1,0 +1,69 @@
+// Runs the real binaries with faults put in from outside: a file-size limit that makes the disk
+// "fill up" at a chosen byte, and one intervention at a chosen system call (the child stopped
+// under ptrace while the test changes a file, then let go untraced). Nothing in the programs
+// knows about either, so what is tested is exactly what a user's run would do.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "support/e2e.h"
+
+namespace vorlak::test {
+
+// A child stopped at the entry of a system call.
+struct SyscallStop {
+    pid_t pid = 0;
+    long number = 0;
+    std::uint64_t args[6] = {};
+
+    // What the child's descriptor fd refers to (the /proc link), or "" when it has none.
+    std::string descriptorPath(int fd) const;
+    // The zero-terminated string at the address of argument i.
+    std::string stringArgument(int i) const;
+};
+
+// Returns true when it has done its work at this stop: the child is then let go untraced.
+using Intervention = std::function<bool(const SyscallStop&)>;
+
+struct ChildOptions {
+    // Largest file the child may write, in bytes (RLIMIT_FSIZE, with SIGXFSZ ignored so a write
+    // past it fails with EFBIG); negative for no limit.
+    long long fileSizeLimit = -1;
+    Intervention intervention; // none when empty
+};
+
+struct ChildResult : RunResult {
+    bool traceRefused = false; // the host does not allow ptrace: the test cannot run here
+    bool intervened = false;   // the intervention found its stop and did its work
+};
+
+ChildResult runChild(const std::string& binary, const TempDir& dir,
+                     const std::vector<std::string>& args, const ChildOptions& options = {});
+
+// Interventions for the common cases. `action` runs while the child is stopped.
+// At the entry of the nth (from 1) read() of the file whose path ends in suffix.
+Intervention atRead(std::string suffix, int nth, std::function<void()> action);
+// At the entry of the nth (from 1) open of a path that ends in suffix.
+Intervention atOpen(std::string suffix, int nth, std::function<void()> action);
+
+// Holds a write lease on a file: while it lasts (up to the kernel's lease-break time) every
+// open of the file by another process fails without blocking, also for root.
+class WriteLease {
+  public:
+    explicit WriteLease(const std::string& path);
+    ~WriteLease();
+    WriteLease(const WriteLease&) = delete;
+    WriteLease& operator=(const WriteLease&) = delete;
+    bool held() const { return held_; }
+
+  private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+} // namespace vorlak::test
