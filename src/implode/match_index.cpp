@@ -23,7 +23,7 @@ void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_
         groupStart[k] = static_cast<std::uint16_t>(total);
     }
     std::uint16_t* positions = index.positions.data();
-    std::uint64_t* tags = index.tags.data();
+    Tag* tags = index.tags.data();
     std::uint16_t* slots = index.slot.data();
     for (std::uint32_t p = end + 1; p-- > lo;) {
         const std::uint16_t slot = --groupStart[Context::key(window + p)];

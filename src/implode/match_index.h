@@ -43,29 +43,32 @@ static_assert(modeParameters(CompressionMode::Mode4KB).minMatch == TwoByteContex
 inline constexpr std::uint32_t MaxIndexedPositions = 14337;
 static_assert(MaxIndexedPositions <= WindowBufferSize && WindowBufferSize <= 0xFFFF);
 
+using Tag = std::uint64_t;
+inline constexpr std::uint32_t TagBytes = sizeof(Tag);
+
 struct MatchIndex {
     // For key k: the index in `positions` of the first entry of group k that the search has
     // not retired.
     std::array<std::uint16_t, ThreeByteContext::keyCount> groupStart{};
     // Window positions, grouped by key, ascending within a group.
     std::array<std::uint16_t, WindowBufferSize> positions{};
-    // Beside each entry, the first eight window bytes at its position (as a native word), so
+    // Beside each entry, the first TagBytes window bytes at its position (as a native word), so
     // the search can test candidates' leading bytes reading in sequence.
-    std::array<std::uint64_t, WindowBufferSize> tags{};
+    std::array<Tag, WindowBufferSize> tags{};
     // For each indexed position, its index in `positions`: where the walk for it ends.
     std::array<std::uint16_t, WindowBufferSize> slot{};
 };
 
-// The tag of a window position: its first eight bytes.
-inline std::uint64_t windowTag(const std::uint8_t* p) {
-    std::uint64_t tag;
+// The tag of a window position: its first TagBytes bytes.
+inline Tag windowTag(const std::uint8_t* p) {
+    Tag tag;
     std::memcpy(&tag, p, sizeof tag);
     return tag;
 }
 
 // Indexes the window positions lo to end, both included. The key of end reads minMatch - 1 bytes
-// after it, which must lie within the loaded data; the tags read up to 7 bytes after it (bytes
-// the search masks off where they lie beyond the data).
+// after it, which must lie within the loaded data; the tags read up to TagBytes - 1 bytes after it
+// (bytes the search masks off where they lie beyond the data).
 template <class Context>
 void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_t lo,
                      std::uint32_t end);

@@ -41,86 +41,116 @@ inline std::uint32_t matchLength(const std::uint8_t* a, const std::uint8_t* b, s
     return limit;
 }
 
-// Byte k (0 to 7) of a tag.
-inline std::uint32_t tagByte(std::uint64_t tag, std::uint32_t k) {
+// A mask of the first n bytes of a native word.
+template <class Word> inline Word leadingBytes(std::uint32_t n) {
+    if (n >= sizeof(Word)) return static_cast<Word>(~Word{0});
     if constexpr (std::endian::native == std::endian::little) {
-        return static_cast<std::uint32_t>(tag >> (8 * k)) & 0xFF;
+        return static_cast<Word>((Word{1} << (8 * n)) - 1);
     } else {
-        return static_cast<std::uint32_t>(tag >> (56 - 8 * k)) & 0xFF;
+        return static_cast<Word>(static_cast<Word>(~Word{0}) << (8 * (sizeof(Word) - n)));
     }
 }
 
-inline std::uint64_t lowBytes(std::uint32_t n) {
-    if (n >= 8) return ~std::uint64_t{0};
-    if constexpr (std::endian::native == std::endian::little) {
-        return (std::uint64_t{1} << (8 * n)) - 1;
-    } else {
-        return ~(~std::uint64_t{0} >> (8 * n));
+// A test on the leading bytes of tags: (tag & mask) == want.
+struct TagMask {
+    Tag mask;
+    Tag want;
+    bool agrees(Tag tag) const { return (tag & mask) == want; }
+};
+
+#if defined(__SSE2__)
+static_assert(TagBytes == 8);
+// Bit 2k set when tag k of the four at `tags` agrees.
+inline unsigned agreeingOfFour(const Tag* tags, __m128i mask, __m128i want) {
+    const auto* at = reinterpret_cast<const __m128i*>(tags);
+    const __m128i low = _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(at), mask), want);
+    const __m128i high = _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(at + 1), mask), want);
+    // Two bits per tag, one per 32-bit half; a tag agrees when both are set.
+    const unsigned halves = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(low))) |
+                            (static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(high))) << 4);
+    return halves & (halves >> 1) & 0x55u;
+}
+#endif
+
+// The first index from i on whose tag agrees. The searched position's own entry agrees with any
+// mask of its own tag and lies at most a block's worth of entries on, so this ends within the
+// table without a bound.
+inline std::uint32_t nextAgreeing(const Tag* tags, std::uint32_t i, TagMask m) {
+    // Most groups agree often: a few plain tests first, whole vectors only past them.
+    for (const std::uint32_t plain = i + 4; i < plain; ++i) {
+        if (m.agrees(tags[i])) return i;
     }
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi64x(static_cast<long long>(m.want));
+    const __m128i mask = _mm_set1_epi64x(static_cast<long long>(m.mask));
+    for (;; i += 4) {
+        const unsigned four = agreeingOfFour(tags + i, mask, want);
+        if (four != 0) return i + static_cast<std::uint32_t>(std::countr_zero(four)) / 2;
+    }
+#else
+    while (!m.agrees(tags[i])) ++i;
+    return i;
+#endif
+}
+
+// The last index in [from, to) whose tag agrees, or `to` when there is none.
+inline std::uint32_t lastAgreeing(const Tag* tags, std::uint32_t from, std::uint32_t to,
+                                  TagMask m) {
+    std::uint32_t i = to;
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi64x(static_cast<long long>(m.want));
+    const __m128i mask = _mm_set1_epi64x(static_cast<long long>(m.mask));
+    for (; i >= from + 4; i -= 4) {
+        const unsigned four = agreeingOfFour(tags + i - 4, mask, want);
+        if (four != 0) return i - 4 + (31 - static_cast<std::uint32_t>(std::countl_zero(four))) / 2;
+    }
+#endif
+    while (i-- > from) {
+        if (m.agrees(tags[i])) return i;
+    }
+    return to;
 }
 
 // The early test. A candidate can only reach `best` if it agrees on all bytes 0 to best - 1.
-// Its tag (its first 8 bytes, read in sequence from the index) settles the first min(best, 8);
-// for best above 8, the 8 bytes that end at best - 1 follow as one word from the window. Up to
-// best = 16 that covers all of bytes 0 to best - 1 (`exact`): passing then means the match is at
-// least best long, and below 8 the tag also holds byte best, which tells a tie from a longer
-// match without reading the window at all.
+// Its tag (its first TagBytes bytes, read in sequence from the index) settles the first
+// min(best, TagBytes); beyond that, the 8 bytes up to best - 1 follow as one word from the
+// window, and from best = 13 to 16 the first 8 too. Up to best = 16 that covers all of bytes 0 to
+// best - 1 (`exact`): passing then means the match is at least best long. Below TagBytes the tag
+// also holds byte best, so the tags alone tell ties from longer matches (`tagDecides`).
 class EarlyTest {
   public:
     EarlyTest(const std::uint8_t* pattern, std::uint32_t best)
-        : mask_(lowBytes(best)), tag_(windowTag(pattern) & mask_), best_(best),
-          next_(best < 8 ? tagByte(windowTag(pattern), best) : 0),
-          tail_(best > 8 ? load64(pattern + best - 8) : 0) {}
+        : pattern_(windowTag(pattern)), tagMask_(leadingBytes<Tag>(best)),
+          tag_(pattern_ & tagMask_), wordMask_(leadingBytes<std::uint64_t>(best)),
+          word_(best >= 8 ? best - 8 : 0), tail_(load64(pattern + word_) & wordMask_),
+          head_(load64(pattern)), best_(best) {}
 
-    bool tagAgrees(std::uint64_t tag) const { return (tag & mask_) == tag_; }
-
-    // The first index from i on whose tag agrees. The searched position's own entry agrees
-    // with its own tag and lies at most a block's worth of entries on, so this ends in the table.
-    std::uint32_t nextAgreeing(const std::uint64_t* tags, std::uint32_t i) const {
-        // Most groups agree often: a few plain tests first, whole vectors only past them.
-        for (const std::uint32_t plain = i + 4; i < plain; ++i) {
-            if (tagAgrees(tags[i])) return i;
-        }
-#if defined(__SSE2__)
-        const __m128i want = _mm_set1_epi64x(static_cast<long long>(tag_));
-        const __m128i mask = _mm_set1_epi64x(static_cast<long long>(mask_));
-        for (;; i += 4) {
-            const auto* at = reinterpret_cast<const __m128i*>(tags + i);
-            const __m128i low = _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(at), mask), want);
-            const __m128i high =
-                _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(at + 1), mask), want);
-            // Two bits per tag, one per 32-bit half; a tag agrees when both are set.
-            const unsigned halves =
-                static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(low))) |
-                (static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(high))) << 4);
-            const unsigned whole = halves & (halves >> 1) & 0x55u;
-            if (whole != 0) return i + static_cast<std::uint32_t>(std::countr_zero(whole)) / 2;
-        }
-#else
-        while (!tagAgrees(tags[i])) ++i;
-        return i;
-#endif
-    }
-    // Only for best below 8, after tagAgrees: the match is exactly best long.
-    bool tagSaysTie(std::uint64_t tag) const {
-        return tagByte(tag, best_) != next_;
-    }
-    bool tagDecides() const {
-        return best_ < 8;
-    }
+    bool tagDecides() const { return best_ < TagBytes; }
     bool tailAgrees(const std::uint8_t* candidate) const {
-        return best_ <= 8 || load64(candidate + best_ - 8) == tail_;
+        if (best_ <= TagBytes) return true;
+        if ((load64(candidate + word_) & wordMask_) != tail_) return false;
+        return best_ <= 8 + TagBytes || best_ > 16 || load64(candidate) == head_;
     }
-    bool exact() const {
-        return best_ <= 16;
-    }
+    bool exact() const { return best_ <= 16; }
+
+    // The entries agreeing on the first min(best + 1, TagBytes) bytes: those longer than best
+    // while best is below TagBytes.
+    TagMask longer() const { return maskOf(best_ + 1); }
+    TagMask agreeing() const { return {tagMask_, tag_}; }
 
   private:
-    std::uint64_t mask_;
-    std::uint64_t tag_;
-    std::uint32_t best_;
-    std::uint32_t next_;
+    TagMask maskOf(std::uint32_t n) const {
+        const Tag mask = leadingBytes<Tag>(n);
+        return {mask, pattern_ & mask};
+    }
+    Tag pattern_;
+    Tag tagMask_;
+    Tag tag_;
+    std::uint64_t wordMask_;
+    std::uint32_t word_;
     std::uint64_t tail_;
+    std::uint64_t head_;
+    std::uint32_t best_;
 };
 
 // The border table over the pattern: border[0] = -1, border[i] the length of the longest
@@ -221,7 +251,7 @@ Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLength) {
     const std::uint8_t* pattern = window + P;
     std::uint16_t& groupStart = engine.index.groupStart[Context::key(pattern)];
     const std::uint16_t* positions = engine.index.positions.data();
-    const std::uint64_t* tags = engine.index.tags.data();
+    const Tag* tags = engine.index.tags.data();
 
     // The candidates are the entries before P's own, and before P - 1's when it shares the key.
     std::uint32_t stop = engine.index.slot[P];
@@ -243,21 +273,29 @@ Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLength) {
     EarlyTest test(pattern, best);
 
     for (;; ++i) {
-        i = test.nextAgreeing(tags, i);
-        if (i >= stop) break;
-        const std::uint64_t tag = tags[i];
-        if (test.tagDecides() && test.tagSaysTie(tag)) {
-            // Exactly best long (best < maxLen): a tie. At the start length m - 1 this never
-            // happens, the key settling byte m - 1.
-            bestIndex = i;
-            continue;
+        if (test.tagDecides()) {
+            // Below TagBytes the tags tell ties from longer matches. Jump to the next entry that
+            // is longer than best: the ties passed over are superseded by it. Where none
+            // follows, the last of them is the nearest of the longest.
+            const std::uint32_t longer = nextAgreeing(tags, i, test.longer());
+            if (longer >= stop) {
+                const std::uint32_t tie = lastAgreeing(tags, i, stop, test.agreeing());
+                if (tie != stop) bestIndex = tie;
+                break;
+            }
+            i = longer;
+        } else {
+            i = nextAgreeing(tags, i, test.agreeing());
+            if (i >= stop) break;
         }
         const std::uint32_t q = positions[i];
         const std::uint8_t* candidate = window + q;
-        if (!test.tailAgrees(candidate)) continue;
-        if (test.exact() && candidate[best] != pattern[best]) {
-            bestIndex = i;
-            continue;
+        if (!test.tagDecides()) {
+            if (!test.tailAgrees(candidate)) continue;
+            if (test.exact() && candidate[best] != pattern[best]) {
+                bestIndex = i; // exactly best long (best < maxLen): a tie, and the nearer wins
+                continue;
+            }
         }
 
         const std::uint32_t length = matchLength(candidate, pattern, m, maxLen);
