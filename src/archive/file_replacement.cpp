@@ -74,12 +74,12 @@ bool beginReplacement(ReplacementSet& set, const char* finalName, File& file) {
     return true;
 }
 
-int commitReplacements(ReplacementSet& set) {
+int commitReplacements(ReplacementSet& set, const char* removal) {
     for (std::size_t i = 0; i < set.count; ++i) {
         Replacement& r = set.files[i];
         // The last rename either happens or changes nothing, so only the files renamed before
-        // it need a way back.
-        if (r.replacesOld && i + 1 < set.count) {
+        // it need a way back, unless a removal still follows that may fail.
+        if (r.replacesOld && (i + 1 < set.count || removal != nullptr)) {
             if (!keepFileBeside(r.target.data(), r.kept, r.oldMovedAway)) {
                 undoReplacements(set, i);
                 return static_cast<int>(i);
@@ -91,6 +91,13 @@ int commitReplacements(ReplacementSet& set) {
             return static_cast<int>(i);
         }
         r.installed = true;
+    }
+    // A file that stays where it should have gone would be found instead of the new ones.
+    if (removal != nullptr && pathExists(removal) && !isReplacementTarget(set, removal) &&
+        !deleteFile(removal)) {
+        const auto failed = static_cast<int>(set.count);
+        undoReplacements(set, set.count - 1);
+        return failed;
     }
     for (std::size_t i = 0; i < set.count; ++i) {
         Replacement& r = set.files[i];

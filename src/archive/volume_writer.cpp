@@ -97,18 +97,26 @@ int writeArchive(ArchiveState& archive) {
         return WriteFailed;
     }
 
-    const int failedFile = commitReplacements(set);
+    // The file of the other form would be found before (B.$V) or instead of (B.$V0) the one
+    // just written. The series replaces B.$V only when the archive was loaded from it; B.$V
+    // would hide the new series, so it goes as part of the update: if it cannot be removed, the
+    // update fails as a whole. A B.$V0 left beside a new B.$V is never looked at.
+    const bool removeOneFile = series && archive.mode == VolumeMode::Single;
+    PathBuffer oneFileName{};
+    if (removeOneFile) {
+        selectFileName(archive, oneFileLength, OneFile);
+        std::copy_n(archive.name.data(), archive.nameLength + 1, oneFileName.data());
+    }
+    const std::size_t written = set.count;
+    const int failedFile = commitReplacements(set, removeOneFile ? oneFileName.data() : nullptr);
     if (failedFile >= 0) {
-        selectFileName(archive, oneFileLength, series ? failedFile : OneFile);
+        const bool removalFailed = static_cast<std::size_t>(failedFile) == written;
+        selectFileName(archive, oneFileLength, series && !removalFailed ? failedFile : OneFile);
         printCantCreate(archive);
         return WriteFailed;
     }
-
-    // The file of the other form would be found before (B.$V) or instead of (B.$V0) the one
-    // just written. The series replaces B.$V only when the archive was loaded from it.
-    const bool deleteOther = !series || archive.mode == VolumeMode::Single;
-    if (deleteOther) {
-        selectFileName(archive, oneFileLength, series ? OneFile : 0);
+    if (!series) {
+        selectFileName(archive, oneFileLength, 0);
         if (!isReplacementTarget(set, archive.name.data())) deleteFile(archive.name.data());
     }
     return 0;
