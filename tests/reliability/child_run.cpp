@@ -7,6 +7,7 @@
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -68,6 +69,27 @@ int waitFor(pid_t child) {
     return status;
 }
 
+// At a syscall-entry stop: skips the call and makes it return -error, leaving the child at the
+// matching exit stop. Returns 0 then, or the wait status when the child ended on the way.
+int failCall(pid_t child, int error) {
+#if defined(__x86_64__)
+    user_regs_struct regs{};
+    ::ptrace(PTRACE_GETREGS, child, nullptr, &regs);
+    regs.orig_rax = static_cast<unsigned long long>(-1); // no such call: the kernel skips it
+    ::ptrace(PTRACE_SETREGS, child, nullptr, &regs);
+    ::ptrace(PTRACE_SYSCALL, child, nullptr, nullptr);
+    const int status = waitFor(child);
+    if (!WIFSTOPPED(status)) return status;
+    ::ptrace(PTRACE_GETREGS, child, nullptr, &regs);
+    regs.rax = static_cast<unsigned long long>(-static_cast<long long>(error));
+    ::ptrace(PTRACE_SETREGS, child, nullptr, &regs);
+#else
+    (void)child;
+    (void)error; // canFailSystemCalls() is false: the call goes through
+#endif
+    return 0;
+}
+
 // Steps the child from system call to system call until the intervention has done its work,
 // then lets it go. Returns the wait status when the child ended while still traced, else 0.
 int trace(pid_t child, const Intervention& intervention, bool& intervened) {
@@ -91,12 +113,15 @@ int trace(pid_t child, const Intervention& intervention, bool& intervened) {
                 info.op != PTRACE_SYSCALL_INFO_ENTRY) {
                 continue;
             }
-            SyscallStop stop;
+            SyscallStop stop{};
             stop.pid = child;
             stop.number = static_cast<long>(info.entry.nr);
             for (int i = 0; i < 6; ++i) stop.args[i] = info.entry.args[i];
             if (intervention(stop)) {
                 intervened = true;
+                if (stop.failWith != 0) {
+                    if (const int ended = failCall(child, stop.failWith); ended != 0) return ended;
+                }
                 ::ptrace(PTRACE_DETACH, child, nullptr, nullptr);
                 return 0;
             }
@@ -161,9 +186,17 @@ ChildResult runChild(const std::string& binary, const TempDir& dir,
     return result;
 }
 
+bool canFailSystemCalls() {
+#if defined(__x86_64__)
+    return true;
+#else
+    return false;
+#endif
+}
+
 Intervention atRead(std::string suffix, int nth, std::function<void()> action) {
     int seen = 0;
-    return [=](const SyscallStop& stop) mutable {
+    return [=](SyscallStop& stop) mutable {
         if (stop.number != SYS_read) return false;
         if (!endsWith(stop.descriptorPath(static_cast<int>(stop.args[0])), suffix)) return false;
         if (++seen < nth) return false;
@@ -174,7 +207,7 @@ Intervention atRead(std::string suffix, int nth, std::function<void()> action) {
 
 Intervention atOpen(std::string suffix, int nth, std::function<void()> action) {
     int seen = 0;
-    return [=](const SyscallStop& stop) mutable {
+    return [=](SyscallStop& stop) mutable {
         std::string path;
         if (stop.number == SYS_openat) {
             path = stop.stringArgument(1);
@@ -187,6 +220,48 @@ Intervention atOpen(std::string suffix, int nth, std::function<void()> action) {
         }
         if (!endsWith(path, suffix) || ++seen < nth) return false;
         action();
+        return true;
+    };
+}
+
+namespace {
+
+// The name of a call that changes the file system, or nullptr for any other call.
+const char* changeName(const SyscallStop& stop) {
+    const auto fd = static_cast<int>(stop.args[0]);
+    switch (stop.number) {
+    case SYS_write:
+    case SYS_pwrite64:
+    case SYS_writev: return fd > 2 ? "write" : nullptr;
+    case SYS_fsync: return "fsync";
+    case SYS_fdatasync: return "fdatasync";
+    case SYS_renameat: return "renameat";
+    case SYS_renameat2: return "renameat2";
+    case SYS_linkat: return "linkat";
+    case SYS_unlinkat: return "unlinkat";
+    case SYS_fchmod: return "fchmod";
+    case SYS_mkdirat: return "mkdirat";
+    case SYS_openat: return stop.args[2] & O_CREAT ? "create" : nullptr;
+#if defined(__x86_64__)
+    case SYS_rename: return "rename";
+    case SYS_link: return "link";
+    case SYS_unlink: return "unlink";
+    case SYS_mkdir: return "mkdir";
+    case SYS_open: return stop.args[1] & O_CREAT ? "create" : nullptr;
+#endif
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+Intervention failNthChange(int nth, int error, std::string* what) {
+    int seen = 0;
+    return [=](SyscallStop& stop) mutable {
+        const char* name = changeName(stop);
+        if (name == nullptr || ++seen < nth) return false;
+        *what = name;
+        stop.failWith = error;
         return true;
     };
 }

@@ -1,7 +1,8 @@
 // Runs the real binaries with faults put in from outside: a file-size limit that makes the disk
-// "fill up" at a chosen byte, and one intervention at a chosen system call (the child stopped
-// under ptrace while the test changes a file, then let go untraced). Nothing in the programs
-// knows about either, so what is tested is exactly what a user's run would do.
+// "fill up" at a chosen byte, and one intervention at a chosen system call: the child stopped
+// under ptrace while the test changes a file, or the call made to fail with an error without
+// being carried out; then the child is let go untraced. Nothing in the programs knows about
+// either, so what is tested is exactly what a user's run would do.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +26,17 @@ struct SyscallStop {
     std::string descriptorPath(int fd) const;
     // The zero-terminated string at the address of argument i.
     std::string stringArgument(int i) const;
+
+    // Set by an intervention: the call is not carried out and returns this error (an errno
+    // value) instead.
+    int failWith = 0;
 };
 
 // Returns true when it has done its work at this stop: the child is then let go untraced.
-using Intervention = std::function<bool(const SyscallStop&)>;
+using Intervention = std::function<bool(SyscallStop&)>;
+
+// Whether this host lets a test make a system call fail (ptrace with a known register layout).
+bool canFailSystemCalls();
 
 struct ChildOptions {
     // Largest file the child may write, in bytes (RLIMIT_FSIZE, with SIGXFSZ ignored so a write
@@ -50,6 +58,10 @@ ChildResult runChild(const std::string& binary, const TempDir& dir,
 Intervention atRead(std::string suffix, int nth, std::function<void()> action);
 // At the entry of the nth (from 1) open of a path that ends in suffix.
 Intervention atOpen(std::string suffix, int nth, std::function<void()> action);
+// Makes the nth (from 1) call that changes the file system fail with error: a write to a file
+// (not to standard output or error), a flush, a rename, a link, an unlink, a create, a mode
+// change or a mkdir. *what receives the call's name when it is reached.
+Intervention failNthChange(int nth, int error, std::string* what);
 
 // Holds a write lease on a file: while it lasts (up to the kernel's lease-break time) every
 // open of the file by another process fails without blocking, also for root.

@@ -1,0 +1,178 @@
+// Every call that changes the file system during an update or an extraction, made to fail in
+// turn: the first write, the second, ..., each flush, create, mode change, link, rename and
+// unlink. The call is not carried out and returns EIO, as a failing disk would make it do.
+// After each run either the whole new archive is in place, or the message is printed and every
+// file is as it was before; only a failed clean-up may leave a hidden temporary file behind.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "reliability/archive_bytes.h"
+#include "reliability/child_run.h"
+#include "support/archive_view.h"
+
+namespace vorlak::test {
+namespace {
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool isCleanUp(const std::string& call) {
+    return call == "unlink" || call == "unlinkat";
+}
+
+std::vector<std::string> entryData(const FileMap& files) {
+    std::vector<std::string> data;
+    for (const EntryView& e : parseEntries(archiveContent(files, "arch"))) data.push_back(e.data);
+    return data;
+}
+
+struct Update {
+    const char* what;
+    std::string oldContent;           // "" for a new archive
+    std::size_t added;                // bytes of the input file's data
+    std::vector<std::string> written; // the archive's files afterwards
+};
+
+TEST(SystemCallFaults, EveryChangeOfAnUpdateFailsInTurn) {
+    if (!canFailSystemCalls()) GTEST_SKIP() << "no system call faults on this host";
+    const Update updates[] = {
+        {"new one-file archive", "", 3000, {"arch.$V"}},
+        {"one-file archive", storedEntriesOfSize(3000, 1), 3000, {"arch.$V"}},
+        {"one file growing into a series",
+         storedEntriesOfSize(60000, 2),
+         10000,
+         {"arch.$V0", "arch.$V1"}},
+        {"series growing by a volume",
+         storedEntriesOfSize(100000, 3),
+         60000,
+         {"arch.$V0", "arch.$V1", "arch.$V2"}},
+    };
+    for (const Update& u : updates) {
+        const std::string data = noiseBytes(u.added, 4);
+        const std::string game = hobetaFile("GAME", 'C', 0, static_cast<unsigned>(u.added),
+                                            static_cast<unsigned>((u.added + 255) / 256), data);
+        FileMap before = {{"GAME.$C", game}};
+        if (!u.oldContent.empty()) before.merge(archiveFiles("arch", "ARCH", u.oldContent));
+        std::vector<std::string> expected = entryData(before);
+        expected.push_back(data);
+
+        int failures = 0;
+        for (int nth = 1;; ++nth) {
+            std::string call;
+            SCOPED_TRACE(std::string(u.what) + ", change " + std::to_string(nth));
+            TempDir dir;
+            dir.writeAll(before);
+            ChildOptions options;
+            options.intervention = failNthChange(nth, EIO, &call);
+            const ChildResult result = runChild(vorlakBinary(), dir, {"arch", "GAME.$C"}, options);
+            if (result.traceRefused) GTEST_SKIP() << "this host does not allow ptrace";
+            if (!result.intervened) break; // the run made fewer changes than nth
+            SCOPED_TRACE("failing " + call);
+            const FileMap after = dir.files();
+            if (!isCleanUp(call)) {
+                EXPECT_EQ(leftovers(after), std::vector<std::string>{});
+            }
+            if (result.status == 0) {
+                for (const std::string& name : u.written) EXPECT_EQ(after.count(name), 1u) << name;
+                EXPECT_TRUE(entryData(after) == expected) << "the new archive is not whole";
+            } else {
+                ++failures;
+                EXPECT_EQ(result.status, 255);
+                EXPECT_TRUE(endsWith(result.out, " (disk is fool?)\n") ||
+                            result.out.find("\nFatal Error: Can't create/update ") !=
+                                std::string::npos)
+                    << result.out;
+                EXPECT_EQ(differences(after, before), "");
+            }
+        }
+        EXPECT_GT(failures, 2) << u.what;
+    }
+}
+
+TEST(SystemCallFaults, EveryChangeOfAnExtractionFailsInTurn) {
+    if (!canFailSystemCalls()) GTEST_SKIP() << "no system call faults on this host";
+    std::string content;
+    FileMap extracted;
+    for (int k = 0; k < 3; ++k) {
+        const std::string name = "FILE" + std::to_string(k);
+        const std::string data = noiseBytes(1000 + 500 * static_cast<std::size_t>(k), 10 + k);
+        content += storedEntry(name, data);
+        extracted["out/" + name + ".$C"] =
+            hobetaFile(name, 'C', 0, static_cast<unsigned>(data.size()),
+                       static_cast<unsigned>((data.size() + 255) / 256), data);
+    }
+    const FileMap before = archiveFiles("arch", "ARCH", content);
+    int failures = 0;
+    for (int nth = 1;; ++nth) {
+        std::string call;
+        SCOPED_TRACE("change " + std::to_string(nth));
+        TempDir dir;
+        dir.writeAll(before);
+        ChildOptions options;
+        options.intervention = failNthChange(nth, EIO, &call);
+        const ChildResult result = runChild(unvorlakBinary(), dir, {"-d", "out", "arch"}, options);
+        if (result.traceRefused) GTEST_SKIP() << "this host does not allow ptrace";
+        if (!result.intervened) break;
+        SCOPED_TRACE("failing " + call);
+        FileMap after = dir.files();
+        if (!isCleanUp(call)) {
+            EXPECT_EQ(leftovers(after), std::vector<std::string>{});
+        }
+        for (const auto& [name, bytes] : before) {
+            EXPECT_TRUE(after[name] == bytes) << name;
+            after.erase(name);
+        }
+        for (const auto& [name, bytes] : after) {
+            if (name.find("/.vorlak-") != std::string::npos) continue;
+            ASSERT_EQ(extracted.count(name), 1u) << name;
+            EXPECT_TRUE(bytes == extracted.at(name)) << name << " is not whole";
+        }
+        if (result.status != 0) {
+            ++failures;
+            EXPECT_EQ(result.status, 13);
+            EXPECT_NE(result.out.find("Error: can't "), std::string::npos) << result.out;
+        } else {
+            EXPECT_EQ(after.size() - leftovers(after).size(), extracted.size());
+        }
+    }
+    EXPECT_GT(failures, 2);
+}
+
+// Sets or clears the immutable attribute of a file; false when the file system has none or the
+// process may not set it.
+bool setImmutable(const std::string& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+// The same fault for real: a one-file archive that cannot be removed (immutable, which binds
+// root too) grows into a series. The series would be hidden behind it, so nothing changes and
+// the run says so.
+TEST(SystemCallFaults, OneFileThatCannotBeRemovedWhenItBecomesASeries) {
+    TempDir dir;
+    dir.writeAll(archiveFiles("arch", "ARCH", storedEntriesOfSize(60000, 20)));
+    dir.write("GAME.$C", hobetaFile("GAME", 'C', 0, 10000, 40, noiseBytes(10000, 21)));
+    const FileMap before = dir.files();
+    if (!setImmutable(dir.at("arch.$V"), true)) GTEST_SKIP() << "no immutable files here";
+    const RunResult result = runBinary(vorlakBinary(), dir, {"arch", "GAME.$C"});
+    setImmutable(dir.at("arch.$V"), false);
+    EXPECT_EQ(result.status, 255);
+    EXPECT_TRUE(endsWith(result.out, "\nFatal Error: Can't create/update arch.$V\n")) << result.out;
+    EXPECT_EQ(differences(dir.files(), before), "");
+}
+
+} // namespace
+} // namespace vorlak::test
