@@ -33,15 +33,19 @@
 //   - Walk bounds: the index records each position's slot, so the walk knows where P's own entry
 //     (or P - 1's) stands and runs up to it without testing every position it reads.
 //   - Tags: beside each entry the index keeps the first 8 bytes at its position. A candidate can
-//     only reach best if it agrees on every byte before offset best, so its tag is tested first
-//     (masked to min(best, 8) bytes, a few entries one by one, then two tags per SSE2 compare),
-//     which skips runs of entries that share the key but not the bytes. Below best = 8 the tag
-//     also holds byte best: a tie (which only moves the distance to the nearer candidate) or a
-//     longer match is told apart without reading the window. Up to best = 16 the tag and the
-//     8-byte word ending at best - 1 cover the whole prefix; the exact length is counted 8 bytes
-//     at a time only for candidates that can beat best.
+//     only reach best if it agrees on every byte before offset best, so tags are tested first
+//     (a few entries one by one, then four per pair of SSE2 compares), which skips runs of
+//     entries that share the key but not the bytes. While best is below 8 the tags also hold
+//     byte best, so they tell ties from longer matches: the walk jumps straight to the next
+//     entry that agrees on best + 1 bytes, and the ties it passes over matter only when no
+//     longer entry follows, when the last of them (found by one backward pass) is the nearest.
+//     From best = 8 to 16 the tag and the 8-byte word ending at best - 1 cover the whole
+//     prefix; the exact length is counted 8 bytes at a time only for candidates that can
+//     beat best.
 //   - The key settles one context byte: with equal keys, the first byte settles the second in
-//     the 2-byte context, the first two settle the third in the 3-byte context.
+//     the 2-byte context, the first two settle the third in the 3-byte context. So an entry
+//     that agrees on minMatch - 1 bytes agrees on minMatch, and the main search never ties at
+//     its start length.
 //   - longMatchScan: once best exceeds 16 and at least two candidates remain, a pass with the
 //     border table (the failure function of string matching) over the pattern takes over. For
 //     the entry just compared, it knows how far the compared stretch overlaps the next entries;

@@ -1,0 +1,69 @@
+// Every shortcut of the engine (index, tags, tie skipping, border-table scan) must leave the
+// stream exactly as the plain rules give it.
+#include "data_gen.h"
+#include "reference_packer.h"
+#include "token_trace.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace vorlak {
+namespace {
+
+constexpr CompressionMode Modes[] = {CompressionMode::Mode4KA, CompressionMode::Mode4KB,
+                                     CompressionMode::Mode8K};
+
+TEST(Reference, GivesTheWorkedStreams) {
+    const std::vector<std::uint8_t> abc = {'A', 'B', 'C', 'A', 'B', 'C', 'A', 'B', 'C'};
+    EXPECT_EQ(test::referenceImplode(std::vector<std::uint8_t>(100, 0), CompressionMode::Mode4KA),
+              test::bytes({0xFE, 0x04, 0xF8, 0x48}));
+    EXPECT_EQ(test::referenceImplode(abc, CompressionMode::Mode4KB),
+              test::bytes({0x83, 0x0A, 0x1D, 0x22, 0x5C, 0x03}));
+    EXPECT_EQ(test::referenceImplode(std::vector<std::uint8_t>(1000, 'a'), CompressionMode::Mode4KB)
+                  .size(),
+              15u);
+}
+
+TEST(Reference, EngineGivesThePlainRulesStream) {
+    const std::uint64_t seed = test::testSeed();
+    std::printf("reference comparison with VORLAK_TEST_SEED=%llu\n",
+                static_cast<unsigned long long>(seed));
+    test::TestEngine t;
+    for (test::DataKind kind :
+         {test::DataKind::Random, test::DataKind::SmallAlphabet, test::DataKind::Text,
+          test::DataKind::Runs, test::DataKind::Periodic, test::DataKind::Structured}) {
+        for (std::uint32_t size : {0u, 1u, 2u, 3u, 4u, 100u, 5631u, 6144u, 6145u, 10240u, 16500u}) {
+            const std::uint64_t caseSeed = seed + 7 * size + static_cast<std::uint64_t>(kind);
+            const std::vector<std::uint8_t> data = test::generate(kind, size, caseSeed);
+            for (CompressionMode mode : Modes) {
+                SCOPED_TRACE(testing::Message()
+                             << test::kindName(kind) << ", " << size << " bytes, seed " << caseSeed
+                             << ", mode " << static_cast<int>(mode));
+                ASSERT_EQ(test::implodeAll(*t.engine, mode, data),
+                          test::referenceImplode(data, mode));
+            }
+        }
+    }
+}
+
+TEST(Reference, RepetitiveDataWhereTheShortcutsWork) {
+    // Growing runs and periods with stray bytes: ties, long matches and border-table scans.
+    std::vector<std::uint8_t> data;
+    std::uint32_t x = 99;
+    for (std::uint32_t n = 1; data.size() < 15000; ++n) {
+        const std::uint32_t period = 1 + (x = x * 1103515245u + 12345u) % 9;
+        const std::uint32_t stretch = (x >> 8) % 200;
+        for (std::uint32_t i = 0; i < stretch; ++i)
+            data.push_back(static_cast<std::uint8_t>('a' + i % period));
+        data.push_back(static_cast<std::uint8_t>(x >> 24));
+    }
+    test::TestEngine t;
+    for (CompressionMode mode : Modes) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        ASSERT_EQ(test::implodeAll(*t.engine, mode, data), test::referenceImplode(data, mode));
+    }
+}
+
+} // namespace
+} // namespace vorlak
