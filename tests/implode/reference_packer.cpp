@@ -46,35 +46,31 @@ struct Reference {
         if (s == 63) put(n - (63 + m), 8);
     }
 
-    std::uint32_t key(std::uint32_t q) const {
-        return m == 2 ? 8u * window[q] + window[q + 1]
-                      : 8u * window[q] + window[q + 1] + window[q + 2];
-    }
-
     struct Found {
         std::uint32_t length;
         std::uint32_t distance; // 0: none
     };
 
-    // The candidates: indexed positions (lo to end) of P's key, within the window, before P - 1,
-    // oldest first.
+    // The candidates: indexed positions (lo to end) within the window and before P - 1, oldest
+    // first. Those of P's key whose first byte differs match fewer than m bytes and are never
+    // taken, so only positions that start with P's byte are compared.
     Found find(std::uint32_t P, std::uint32_t b) const {
         const std::uint32_t maxLen = std::min(end - P + tailMargin, MaxMatch);
         std::uint32_t best = b, distance = 0;
-        bool any = false;
         const std::uint32_t from = std::max(lo, P >= W ? P - W : 0u);
+        const std::uint8_t* w = window.data();
         for (std::uint32_t q = from; q + 1 < P; ++q) {
-            if (key(q) != key(P)) continue;
-            any = true;
+            const void* hit = std::memchr(w + q, w[P], P - 1 - q);
+            if (hit == nullptr) break;
+            q = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(hit) - w);
             std::uint32_t n = 0;
-            while (n < maxLen && window[q + n] == window[P + n]) ++n;
+            while (n < maxLen && w[q + n] == w[P + n]) ++n;
             if (n == maxLen) return {n, P - q};
             if (n < best || n < m) continue;
             best = n;
             distance = P - q;
         }
-        if (!any) return {0, 0};
-        return {best, distance};
+        return {distance == 0 ? 0 : best, distance};
     }
 
     bool costTest(std::uint32_t pos, Found pending) const {

@@ -33,7 +33,7 @@ TEST(Reference, EngineGivesThePlainRulesStream) {
     for (test::DataKind kind :
          {test::DataKind::Random, test::DataKind::SmallAlphabet, test::DataKind::Text,
           test::DataKind::Runs, test::DataKind::Periodic, test::DataKind::Structured}) {
-        for (std::uint32_t size : {0u, 1u, 2u, 3u, 4u, 100u, 5631u, 6144u, 6145u, 10240u, 16500u}) {
+        for (std::uint32_t size : {0u, 1u, 2u, 3u, 4u, 100u, 5631u, 6144u, 6145u, 10240u, 12289u}) {
             const std::uint64_t caseSeed = seed + 7 * size + static_cast<std::uint64_t>(kind);
             const std::vector<std::uint8_t> data = test::generate(kind, size, caseSeed);
             for (CompressionMode mode : Modes) {
