@@ -11,7 +11,8 @@ struct File {
     int fd = -1;
 };
 
-// True when something (a file, a directory, a dangling link) stands at path.
+// True when something (a file, a directory, a dangling link) stands at path, and also when
+// that cannot be told (the path could not be examined for another reason than its absence).
 [[nodiscard]] bool pathExists(const char* path);
 
 // Opens an existing regular file for reading. Directories, FIFOs, devices and sockets are
