@@ -1,7 +1,9 @@
 #include "reliability/child_run.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/ptrace.h>
@@ -253,7 +255,70 @@ const char* changeName(const SyscallStop& stop) {
     }
 }
 
+bool below(const std::string& path, const std::string& directory) {
+    return path.compare(0, directory.size(), directory) == 0 &&
+           (path.size() == directory.size() || path[directory.size()] == '/');
+}
+
+// Whether the path argument i, taken relative to the descriptor in argument dirArg (or to the
+// working directory, which is the test's directory), names something below directory.
+bool pathBelow(const SyscallStop& stop, int i, int dirArg, const std::string& directory) {
+    const std::string path = stop.stringArgument(i);
+    if (!path.empty() && path[0] == '/') return below(path, directory);
+    const auto dirFd = dirArg < 0 ? AT_FDCWD : static_cast<int>(stop.args[dirArg]);
+    if (dirFd == AT_FDCWD) return true;
+    return below(stop.descriptorPath(dirFd), directory);
+}
+
+// The name of a call that looks at something below directory, or nullptr.
+const char* lookName(const SyscallStop& stop, const std::string& directory) {
+    const auto fd = static_cast<int>(stop.args[0]);
+    const bool onFd = fd > 2 && below(stop.descriptorPath(fd), directory);
+    switch (stop.number) {
+    case SYS_read:
+    case SYS_pread64:
+    case SYS_readv: return onFd ? "read" : nullptr;
+    case SYS_lseek: return onFd ? "lseek" : nullptr;
+    case SYS_fstat: return onFd ? "fstat" : nullptr;
+    case SYS_getdents64: return onFd ? "getdents64" : nullptr;
+    case SYS_newfstatat:
+        // fstat() itself arrives as newfstatat on the descriptor with an empty path.
+        if (stop.stringArgument(1).empty()) return onFd ? "fstat" : nullptr;
+        return pathBelow(stop, 1, 0, directory) ? "fstatat" : nullptr;
+    case SYS_statx: return pathBelow(stop, 1, 0, directory) ? "statx" : nullptr;
+    case SYS_readlinkat: return pathBelow(stop, 1, 0, directory) ? "readlinkat" : nullptr;
+    case SYS_faccessat:
+    case SYS_faccessat2: return pathBelow(stop, 1, 0, directory) ? "faccessat" : nullptr;
+    case SYS_openat:
+        if (stop.args[2] & O_CREAT) return nullptr;
+        return pathBelow(stop, 1, 0, directory) ? "open" : nullptr;
+#if defined(__x86_64__)
+    case SYS_stat: return pathBelow(stop, 0, -1, directory) ? "stat" : nullptr;
+    case SYS_lstat: return pathBelow(stop, 0, -1, directory) ? "lstat" : nullptr;
+    case SYS_readlink: return pathBelow(stop, 0, -1, directory) ? "readlink" : nullptr;
+    case SYS_access: return pathBelow(stop, 0, -1, directory) ? "access" : nullptr;
+    case SYS_open:
+        if (stop.args[1] & O_CREAT) return nullptr;
+        return pathBelow(stop, 0, -1, directory) ? "open" : nullptr;
+#endif
+    default: return nullptr;
+    }
+}
+
 } // namespace
+
+Intervention failNthLook(std::string directory, int nth, int error, std::string* what) {
+    char real[PATH_MAX];
+    if (::realpath(directory.c_str(), real) != nullptr) directory = real;
+    int seen = 0;
+    return [=](SyscallStop& stop) mutable {
+        const char* name = lookName(stop, directory);
+        if (name == nullptr || ++seen < nth) return false;
+        *what = name;
+        stop.failWith = error;
+        return true;
+    };
+}
 
 Intervention failNthChange(int nth, int error, std::string* what) {
     int seen = 0;

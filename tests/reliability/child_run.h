@@ -62,6 +62,10 @@ Intervention atOpen(std::string suffix, int nth, std::function<void()> action);
 // (not to standard output or error), a flush, a rename, a link, an unlink, a create, a mode
 // change or a mkdir. *what receives the call's name when it is reached.
 Intervention failNthChange(int nth, int error, std::string* what);
+// Makes the nth (from 1) call that looks at something below directory fail with error: an
+// open for reading, a read, a seek, a stat, a readlink, an access check, a directory listing.
+// *what receives the call's name when it is reached.
+Intervention failNthLook(std::string directory, int nth, int error, std::string* what);
 
 // Holds a write lease on a file: while it lasts (up to the kernel's lease-break time) every
 // open of the file by another process fails without blocking, also for root.

@@ -5,6 +5,7 @@
 // file is as it was before; only a failed clean-up may leave a hidden temporary file behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -140,6 +141,102 @@ TEST(SystemCallFaults, EveryChangeOfAnExtractionFailsInTurn) {
             EXPECT_NE(result.out.find("Error: can't "), std::string::npos) << result.out;
         } else {
             EXPECT_EQ(after.size() - leftovers(after).size(), extracted.size());
+        }
+    }
+    EXPECT_GT(failures, 2);
+}
+
+// Every look at the files, failing in turn with EIO: the opens, reads, stats and listings of the
+// load, the search, the intake and the update. No failure may pass for a missing file: a run
+// that ends with 0 has kept every old entry, and any other ends with its message and nothing
+// changed.
+TEST(SystemCallFaults, EveryLookOfAnUpdateFailsInTurn) {
+    if (!canFailSystemCalls()) GTEST_SKIP() << "no system call faults on this host";
+    const std::string game = hobetaFile("GAME", 'C', 0, 3000, 12, noiseBytes(3000, 30));
+    const std::string notes = noiseBytes(2500, 31);
+    FileMap before = archiveFiles("arch", "ARCH", storedEntriesOfSize(70000, 32));
+    before["GAME.$C"] = game;
+    before["NOTES"] = notes;
+    const std::vector<std::string> old = entryData(before);
+    int failures = 0;
+    for (int nth = 1;; ++nth) {
+        std::string call;
+        SCOPED_TRACE("look " + std::to_string(nth));
+        TempDir dir;
+        dir.writeAll(before);
+        ChildOptions options;
+        options.intervention = failNthLook(dir.path(), nth, EIO, &call);
+        const ChildResult result =
+            runChild(vorlakBinary(), dir, {"-split", "1000", "arch", "GAME.$C", "NOTES"}, options);
+        if (result.traceRefused) GTEST_SKIP() << "this host does not allow ptrace";
+        if (!result.intervened) break;
+        SCOPED_TRACE("failing " + call);
+        const FileMap after = dir.files();
+        EXPECT_EQ(leftovers(after), std::vector<std::string>{});
+        if (result.status == 0) {
+            const std::vector<std::string> data = entryData(after);
+            ASSERT_GE(data.size(), old.size()) << result.out;
+            EXPECT_TRUE(std::equal(old.begin(), old.end(), data.begin())) << "old entries lost";
+            // What was added, each file whole or not at all: GAME as one Hobeta entry, or as
+            // four plain pieces when reading its header failed (a file whose first 17 bytes
+            // cannot be read is no Hobeta file); NOTES in three pieces.
+            const std::size_t added = data.size() - old.size();
+            EXPECT_TRUE(added == 1 || added == 3 || added == 4 || added == 7) << added;
+            continue;
+        }
+        ++failures;
+        EXPECT_EQ(differences(after, before), "") << result.out;
+        EXPECT_TRUE(result.status == 255 || result.status == 10 ||
+                    (result.status >= 1 && result.status <= 6))
+            << result.status;
+        EXPECT_NE(result.out.find("Error"), std::string::npos) << result.out;
+    }
+    EXPECT_GT(failures, 2);
+}
+
+// The same for unvorlak extracting a series: whatever look fails, the archive stays as it is,
+// what is extracted is whole, and the run ends with a defined status and a message.
+TEST(SystemCallFaults, EveryLookOfAnExtractionFailsInTurn) {
+    if (!canFailSystemCalls()) GTEST_SKIP() << "no system call faults on this host";
+    std::string content;
+    FileMap extracted;
+    for (int k = 0; k < 3; ++k) {
+        const std::string name = "BIG" + std::to_string(k);
+        const std::string data = noiseBytes(30000, 40 + k);
+        content += storedEntry(name, data);
+        extracted["out/" + name + ".$C"] = hobetaFile(name, 'C', 0, 30000, 118, data);
+    }
+    const FileMap before = archiveFiles("arch", "ARCH", content);
+    int failures = 0;
+    for (int nth = 1;; ++nth) {
+        std::string call;
+        SCOPED_TRACE("look " + std::to_string(nth));
+        TempDir dir;
+        dir.writeAll(before);
+        ChildOptions options;
+        options.intervention = failNthLook(dir.path(), nth, EIO, &call);
+        const ChildResult result = runChild(unvorlakBinary(), dir, {"-d", "out", "arch"}, options);
+        if (result.traceRefused) GTEST_SKIP() << "this host does not allow ptrace";
+        if (!result.intervened) break;
+        SCOPED_TRACE("failing " + call);
+        FileMap after = dir.files();
+        EXPECT_EQ(leftovers(after), std::vector<std::string>{});
+        for (const auto& [name, bytes] : before) {
+            EXPECT_TRUE(after[name] == bytes) << name;
+            after.erase(name);
+        }
+        for (const auto& [name, bytes] : after) {
+            ASSERT_EQ(extracted.count(name), 1u) << name;
+            EXPECT_TRUE(bytes == extracted.at(name)) << name << " is not whole";
+        }
+        if (result.status != 0) {
+            ++failures;
+            EXPECT_TRUE((result.status >= 1 && result.status <= 6) ||
+                        (result.status >= 10 && result.status <= 13))
+                << result.status;
+            EXPECT_NE(result.out.find("Error"), std::string::npos) << result.out;
+        } else {
+            EXPECT_EQ(after.size(), extracted.size()) << result.out;
         }
     }
     EXPECT_GT(failures, 2);
