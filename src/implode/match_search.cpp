@@ -14,6 +14,12 @@ namespace vorlak {
 namespace {
 
 // Comparison loads: raw bytes of the window, not fields of any format.
+inline std::uint16_t load16(const std::uint8_t* p) {
+    std::uint16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 inline std::uint64_t load64(const std::uint8_t* p) {
     std::uint64_t v;
     std::memcpy(&v, p, sizeof v);
@@ -122,8 +128,9 @@ class EarlyTest {
     EarlyTest(const std::uint8_t* pattern, std::uint32_t best)
         : pattern_(windowTag(pattern)), tagMask_(leadingBytes<Tag>(best)),
           tag_(pattern_ & tagMask_), wordMask_(leadingBytes<std::uint64_t>(best)),
-          word_(best >= 8 ? best - 8 : 0), tail_(load64(pattern + word_) & wordMask_),
-          head_(load64(pattern)), best_(best) {}
+          word_(best >= 8 ? best - 8 : 0),
+          tail_(best > TagBytes ? load64(pattern + word_) & wordMask_ : 0),
+          head_(best > 8 + TagBytes ? load64(pattern) : 0), best_(best) {}
 
     bool tagDecides() const { return best_ < TagBytes; }
     bool tailAgrees(const std::uint8_t* candidate) const {
@@ -175,11 +182,12 @@ struct ScanResult {
 };
 
 // Continues the walk of findMatch with the border table. Entered when `best` (17 to 319) has
-// just been reached at positions[baseIndex] and at least two more candidates precede P - 1.
+// just been reached at positions[baseIndex] and at least two more candidates precede `stop`, the
+// index of P's own entry (or P - 1's).
 // Returns the search's final result, or declines for patterns that repeat too little.
 [[gnu::noinline]] ScanResult longMatchScan(const std::uint8_t* window,
                                            const std::uint16_t* positions, std::uint32_t baseIndex,
-                                           std::uint32_t P, std::uint32_t best,
+                                           std::uint32_t stop, std::uint32_t P, std::uint32_t best,
                                            std::uint32_t maxLen) {
     const std::uint8_t* pattern = window + P;
     BorderTable table;
@@ -195,13 +203,15 @@ struct ScanResult {
     std::uint32_t base = positions[baseIndex];
     std::uint32_t j = best;
     std::uint32_t distance = P - base;
+    // The two bytes at offsets best - 2 and best - 1, compared as one 16-bit load.
+    std::uint16_t tail = load16(pattern + best - 2);
     auto tailAgrees = [&](const std::uint8_t* candidate) {
-        return candidate[best - 2] == pattern[best - 2] && candidate[best - 1] == pattern[best - 1];
+        return load16(candidate + best - 2) == tail;
     };
 
     for (std::uint32_t i = baseIndex + 1;; ++i) {
+        if (i >= stop) return {false, {best, distance}};
         std::uint32_t q = positions[i];
-        if (q + 1 >= P) return {false, {best, distance}};
 
         // How much of the stretch compared at base lies at or after q. When that is no border
         // of the j matched bytes, q mismatches within it and stays below best.
@@ -218,8 +228,8 @@ struct ScanResult {
             // q cannot reach best. Take the next entry that agrees at offsets best - 2 and
             // best - 1, without the skip rule, and compare it from its first byte.
             do {
-                q = positions[++i];
-                if (q + 1 >= P) return {false, {best, distance}};
+                if (++i >= stop) return {false, {best, distance}};
+                q = positions[i];
                 candidate = window + q;
             } while (!tailAgrees(candidate));
             known = 0;
@@ -231,6 +241,7 @@ struct ScanResult {
             if (length > best) {
                 table.extend(pattern, length);
                 best = length;
+                tail = load16(pattern + best - 2);
             }
             distance = P - q;
         }
@@ -309,7 +320,7 @@ Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLength) {
             if (i + 1 >= stop) break;
             if (i + 2 >= stop) continue; // one candidate left: compare it plainly
             if (!declined && engine.borderScan) {
-                const ScanResult scan = longMatchScan(window, positions, i, P, best, maxLen);
+                const ScanResult scan = longMatchScan(window, positions, i, stop, P, best, maxLen);
                 if (!scan.declined) return scan.match;
                 declined = true;
             }
