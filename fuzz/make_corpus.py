@@ -164,6 +164,11 @@ def engine_seeds(vorlak):
         for choice in range(4):
             write("roundtrip", "%s-%d" % (name.lower(), choice), bytes([choice, 0]) + data[:1500])
     write("roundtrip", "text-repeated-to-blocks", bytes([0, 40]) + text(1500))
+    # reference: mode and scan (byte 0), repeat count (byte 1), then the data.
+    for mode in range(3):
+        for name, data in samples.items():
+            write("reference", "%s-mode%d" % (name.lower(), mode), bytes([mode, 0]) + data[:1200])
+    write("reference", "runs-without-scan", bytes([4 | 2, 0]) + bytes(300) + b"ab" * 400)
     if vorlak is None:
         return
     content = packed_by_vorlak(vorlak, samples)

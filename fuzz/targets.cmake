@@ -1,6 +1,6 @@
 # The fuzz targets, one per directory under fuzz/, and the libraries each one links.
 # Included by fuzz/CMakeLists.txt (libFuzzer builds) and by the replay tests of tests/reliability.
-set(VORLAK_FUZZ_TARGETS loader stream roundtrip args)
+set(VORLAK_FUZZ_TARGETS loader stream roundtrip reference args)
 # These two check their results with unvorlak's own reading of entries.
 if(TARGET unvorlak_core)
   list(APPEND VORLAK_FUZZ_TARGETS intake unvorlak)
@@ -9,5 +9,9 @@ set(VORLAK_FUZZ_LIBS_loader vorlak_archive)
 set(VORLAK_FUZZ_LIBS_intake vorlak_intake unvorlak_core)
 set(VORLAK_FUZZ_LIBS_stream vorlak_explode)
 set(VORLAK_FUZZ_LIBS_roundtrip vorlak_implode vorlak_explode)
+set(VORLAK_FUZZ_LIBS_reference vorlak_implode)
+# Sources a target takes from elsewhere: the engine's tests keep the plain reference packer.
+set(VORLAK_FUZZ_SOURCES_reference ${PROJECT_SOURCE_DIR}/tests/implode/reference_packer.cpp)
+set(VORLAK_FUZZ_INCLUDES_reference ${PROJECT_SOURCE_DIR}/tests/implode)
 set(VORLAK_FUZZ_LIBS_args vorlak_cli)
 set(VORLAK_FUZZ_LIBS_unvorlak unvorlak_core)
