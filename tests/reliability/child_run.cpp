@@ -46,6 +46,7 @@ void drain(int fd, std::string& sink) {
     ::dup2(out, 1);
     ::dup2(err, 2);
     if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    if (options.closeStandardOutput) ::close(1);
     if (options.fileSizeLimit >= 0) {
         ::signal(SIGXFSZ, SIG_IGN); // an ignored signal stays ignored across exec
         const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),

@@ -42,7 +42,8 @@ struct ChildOptions {
     // Largest file the child may write, in bytes (RLIMIT_FSIZE, with SIGXFSZ ignored so a write
     // past it fails with EFBIG); negative for no limit.
     long long fileSizeLimit = -1;
-    Intervention intervention; // none when empty
+    Intervention intervention;        // none when empty
+    bool closeStandardOutput = false; // start the child with descriptor 1 closed
 };
 
 struct ChildResult : RunResult {

@@ -11,6 +11,7 @@
 
 #include "cli/banner.h"
 #include "reliability/archive_bytes.h"
+#include "reliability/child_run.h"
 #include "support/archive_view.h"
 
 namespace vorlak::test {
@@ -244,6 +245,34 @@ TEST(TenVolumes, FullArchiveBeingExtended) {
     for (int k = 0; k < 10; ++k) {
         EXPECT_EQ(files.at("arch.$V" + std::to_string(k)).size(), 17u + 65280u);
     }
+}
+
+// With its standard output closed, a program's first open takes descriptor 1, which its
+// console output also goes to; nothing printed may land in a file it writes.
+TEST(ClosedOutput, FilesAreTheSameAsWithAConsole) {
+    auto run = [](const std::string& binary, const std::vector<std::string>& args, bool closed) {
+        TempDir dir;
+        for (int i = 0; i < 40; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "G%d", i);
+            dir.write(
+                std::string(name) + ".$C",
+                hobetaFile(name, 'C', 0, 2000, 8, noiseBytes(2000, static_cast<std::uint32_t>(i))));
+        }
+        ChildOptions options;
+        options.closeStandardOutput = closed;
+        (void)runChild(vorlakBinary(), dir, {"arch", "*.$C"}, options);
+        const ChildResult r = runChild(binary, dir, args, options);
+        EXPECT_EQ(r.status, 0);
+        return dir.files();
+    };
+    const std::vector<std::string> update = {"arch", "G1.$C", "G2.$C"};
+    EXPECT_EQ(differences(run(vorlakBinary(), update, true), run(vorlakBinary(), update, false)),
+              "");
+    const std::vector<std::string> extract = {"-d", "out", "arch"};
+    EXPECT_EQ(
+        differences(run(unvorlakBinary(), extract, true), run(unvorlakBinary(), extract, false)),
+        "");
 }
 
 } // namespace
