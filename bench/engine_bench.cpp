@@ -3,6 +3,7 @@
 //
 //   engine_bench                 all benchmarks, then the table
 //   engine_bench --pack-archive  packs ten full entries once and exits (for peak memory)
+//   engine_bench --pack-corpus   packs the corpus once and exits (for counting instructions)
 #include "corpus.h"
 #include "explode/explode.h"
 #include "implode/imploder.h"
@@ -171,6 +172,19 @@ int packArchive(const std::vector<Entry>& corpus) {
     return 0;
 }
 
+// The corpus once, as one iteration of "pack corpus".
+int packCorpus(const std::vector<Entry>& corpus) {
+    engine.progress = noProgress;
+    static std::uint8_t output[MaxEntrySize];
+    std::size_t packed = 0;
+    for (const Entry& e : corpus) {
+        const auto n = static_cast<std::uint32_t>(e.data.size());
+        packed += packEntry(engine, e.data.data(), n, output, n).packedSize;
+    }
+    std::printf("packed %zu bytes into %zu bytes\n", totalSize(corpus), packed);
+    return 0;
+}
+
 } // namespace
 } // namespace vorlak::bench
 
@@ -178,6 +192,7 @@ int main(int argc, char** argv) {
     using namespace vorlak::bench;
     static const std::vector<Entry> corpus = typicalCorpus();
     if (argc > 1 && std::strcmp(argv[1], "--pack-archive") == 0) return packArchive(corpus);
+    if (argc > 1 && std::strcmp(argv[1], "--pack-corpus") == 0) return packCorpus(corpus);
 
     static const std::vector<Entry> classes = adversarialClasses();
     static std::vector<std::vector<Entry>> single;
