@@ -48,7 +48,8 @@ struct Imploder {
     ProgressSink progress = consoleProgress;
     void* progressContext = nullptr;
 
-    // Off only in tests: every candidate is then compared by the plain walk.
+    // Off only in tests: every candidate is then compared by the plain walk, without the
+    // border-table scan and the run walk.
     bool borderScan = true;
 };
 

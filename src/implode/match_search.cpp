@@ -250,13 +250,84 @@ struct ScanResult {
     }
 }
 
+// The number of leading bytes at p equal to `value`, up to limit. Loads may read up to 7 bytes
+// past p + limit; the window's slack covers them.
+inline std::uint32_t runLength(const std::uint8_t* p, std::uint8_t value, std::uint32_t limit) {
+    const std::uint64_t run = 0x0101010101010101u * value;
+    for (std::uint32_t n = 0; n < limit; n += 8) {
+        const std::uint64_t difference = load64(p + n) ^ run;
+        if (difference != 0) return std::min(n + firstDifferingByte(difference), limit);
+    }
+    return limit;
+}
+
+// The walk of findMatch for a pattern that starts with a run of one byte value c, r bytes long
+// (r = maxLen when the run reaches maxLen; otherwise the byte after it differs from c).
+// Candidates come in runs of c: for an entry q where a stretch of c starts (as far as the walk
+// sees it) and ends at e, every position from q to e - minMatch is an entry of the group, next to
+// each other. Only three of them can matter:
+//   - the positions before e - r see more than r bytes of c: each matches exactly r bytes, and
+//     of these ties the last one, T = e - r - 1, is the nearest;
+//   - X = e - r sees exactly r bytes of c, like the pattern: r and whatever follows both runs;
+//   - the positions after X see fewer than r: only the first of them, when the stretch from q is
+//     shorter than r, is the longest (e - q bytes); the rest are shorter still.
+// So the walk compares at most X from offset r and jumps past the whole stretch. Where the
+// pattern's run reaches maxLen, the first entry whose stretch does too is the oldest that
+// reaches maxLen. Entries that do not start with minMatch bytes of c share only the key.
+template <class Context>
+Match runMatchScan(const std::uint8_t* window, const std::uint16_t* positions, std::uint32_t i,
+                   std::uint32_t stop, std::uint32_t P, std::uint32_t best, std::uint32_t r,
+                   std::uint32_t maxLen) {
+    constexpr std::uint32_t m = Context::minMatch;
+    const std::uint8_t* pattern = window + P;
+    const std::uint8_t c = pattern[0];
+    // A stretch that covers P runs on over the pattern's run and ends at P + r, so this limit
+    // finds every stretch's end; where r = maxLen it stops at maxLen.
+    const std::uint32_t reach = P + r;
+    std::uint32_t bestPosition = 0;
+    bool taken = false;
+    auto offer = [&](std::uint32_t q, std::uint32_t length) {
+        if (length < best || length < m) return;
+        best = length;
+        bestPosition = q;
+        taken = true;
+    };
+    while (i < stop) {
+        const std::uint32_t q = positions[i];
+        const std::uint8_t* candidate = window + q;
+        if (runLength(candidate, c, m) < m) {
+            ++i;
+            continue;
+        }
+        const std::uint32_t stretch = runLength(candidate, c, r == maxLen ? maxLen : reach - q);
+        if (stretch == r && r == maxLen) return {maxLen, P - q};
+        const std::uint32_t e = q + stretch;
+        if (stretch < r) {
+            offer(q, stretch);
+        } else {
+            if (stretch > r) offer(std::min(e - r - 1, P - 2), r);
+            const std::uint32_t x = e - r;
+            if (x + 2 <= P) {
+                const std::uint32_t length = matchLength(window + x, pattern, r, maxLen);
+                if (length == maxLen) return {maxLen, P - x};
+                offer(x, length);
+            }
+        }
+        // Past the stretch's entries, q to e - m (those from P - 1 on lie at or after stop).
+        i += e - m - q + 1;
+    }
+    if (!taken) return {best, 0};
+    return {best, P - bestPosition};
+}
+
 } // namespace
 
 template <class Context>
 Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLength) {
     constexpr std::uint32_t m = Context::minMatch;
     constexpr std::uint32_t W = modeParameters(Context::representative).windowSize;
-    constexpr std::uint32_t LongMatch = 16; // beyond this the border-table scan may take over
+    constexpr std::uint32_t LongMatch = 16;  // beyond this the border-table scan may take over
+    constexpr std::uint32_t RunScanFrom = 8; // patterns starting with a run this long
 
     const std::uint8_t* window = engine.window.data();
     const std::uint8_t* pattern = window + P;
@@ -278,6 +349,12 @@ Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLength) {
     std::uint32_t best = startLength;
     // Only a look-ahead search can start at maxLen or beyond; no candidate can then be longer.
     if (best >= maxLen) return {best, 0};
+    // Patterns that start with a run take the run walk.
+    if (maxLen >= RunScanFrom && engine.borderScan &&
+        load64(pattern) == 0x0101010101010101u * pattern[0]) {
+        const std::uint32_t r = runLength(pattern, pattern[0], maxLen);
+        return runMatchScan<Context>(window, positions, i, stop, P, best, r, maxLen);
+    }
     // The entry of the best match so far; among equally long ones the last, that is the nearest.
     std::uint32_t bestIndex = stop;
     bool declined = false;

@@ -46,6 +46,16 @@
 //     the 2-byte context, the first two settle the third in the 3-byte context. So an entry
 //     that agrees on minMatch - 1 bytes agrees on minMatch, and the main search never ties at
 //     its start length.
+//   - Run walk: a pattern that starts with at least 8 bytes of one value c (r bytes of it) takes
+//     a walk of its own (runMatchScan). Its candidates come in stretches of c, and all positions
+//     of a stretch but its last minMatch - 1 are entries of the group, one after another. Of a
+//     stretch from q to its end e, the positions before e - r each match exactly r bytes (the
+//     last of them, or P - 2, is the nearest of these ties), e - r matches r bytes and what
+//     follows both runs, and the rest match fewer bytes than the first of them. So per stretch
+//     the walk measures it, compares at most e - r from offset r, and jumps past its entries.
+//     Where the pattern's run reaches maxLen, the first stretch that does too holds the oldest
+//     entry reaching maxLen. Entries of the key that do not start with minMatch bytes of c
+//     (3-byte: c, x, y with x + y = 2c) match too little and are stepped over one by one.
 //   - longMatchScan: once best exceeds 16 and at least two candidates remain, a pass with the
 //     border table (the failure function of string matching) over the pattern takes over. For
 //     the entry just compared, it knows how far the compared stretch overlaps the next entries;

@@ -11,6 +11,8 @@
 namespace vorlak {
 namespace {
 
+using test::bytes;
+
 constexpr CompressionMode Modes[] = {CompressionMode::Mode4KA, CompressionMode::Mode4KB,
                                      CompressionMode::Mode8K};
 
@@ -62,6 +64,42 @@ TEST(Reference, RepetitiveDataWhereTheShortcutsWork) {
     for (CompressionMode mode : Modes) {
         SCOPED_TRACE(static_cast<int>(mode));
         ASSERT_EQ(test::implodeAll(*t.engine, mode, data), test::referenceImplode(data, mode));
+    }
+}
+
+TEST(Reference, RunsOfOneByteAroundTheirEdges) {
+    // Runs of 'a' whose lengths sit at the edges of the run walk (the tag width, the long-match
+    // limit, the length codes, maxLen and past it), each followed by a stray byte or by entries
+    // that share the run's key: 62 59 (2-byte key of "aa"), 62 59 61 and 61 60 62 (3-byte key of
+    // "aaa"; the second starts with 'a'). The sizes put runs across block ends and at the end of
+    // the data, where maxLen shrinks to the minimum match.
+    const std::uint32_t lengths[] = {1,  2,  3,  4,  7,   8,   9,   15,  16,  17,  18,
+                                     33, 64, 65, 66, 100, 318, 319, 320, 321, 322, 700};
+    const std::vector<std::uint8_t> followers[] = {bytes({'Z'}),
+                                                   bytes({'Y'}),
+                                                   bytes({0x62, 0x59}),
+                                                   bytes({0x62, 0x59, 0x61}),
+                                                   bytes({0x61, 0x60, 0x62}),
+                                                   bytes({0x61, 0x60, 0x62, 0x61, 0x60, 0x62}),
+                                                   bytes({0x00})};
+    std::vector<std::uint8_t> data;
+    std::uint32_t x = 2024;
+    while (data.size() < 26000) {
+        x = x * 1103515245u + 12345u;
+        const std::uint32_t length = lengths[(x >> 8) % std::size(lengths)];
+        data.insert(data.end(), length, 'a');
+        const std::vector<std::uint8_t>& follower = followers[(x >> 20) % std::size(followers)];
+        data.insert(data.end(), follower.begin(), follower.end());
+    }
+    test::TestEngine t;
+    for (std::uint32_t size : {26000u, 10245u, 6150u}) {
+        std::vector<std::uint8_t> piece(data.begin(), data.begin() + size);
+        piece.insert(piece.end(), 300, 'a');
+        for (CompressionMode mode : Modes) {
+            SCOPED_TRACE(testing::Message() << size << " bytes, mode " << static_cast<int>(mode));
+            ASSERT_EQ(test::implodeAll(*t.engine, mode, piece),
+                      test::referenceImplode(piece, mode));
+        }
     }
 }
 
