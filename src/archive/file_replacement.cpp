@@ -12,15 +12,12 @@ bool sameFile(const PathInfo& info, std::uint64_t device, std::uint64_t inode) {
     return info.device == device && info.inode == inode;
 }
 
-// Puts back the old files of replacements 0 to last and removes every new file. A kept file
-// that cannot be put back stays under its hidden name rather than being lost.
-void undoReplacements(ReplacementSet& set, std::size_t last) {
+// Puts back every old file that was moved or renamed over and removes every new file; what each
+// replacement needs follows from its flags. A kept file that cannot be put back stays under its
+// hidden name rather than being lost.
+void undoReplacements(ReplacementSet& set) {
     for (std::size_t i = set.count; i-- > 0;) {
         Replacement& r = set.files[i];
-        if (i > last) {
-            deleteFile(r.fresh.data());
-            continue;
-        }
         if (r.installed) {
             if (r.keptOld) {
                 (void)renameFile(r.kept.data(), r.target.data());
@@ -75,19 +72,23 @@ bool beginReplacement(ReplacementSet& set, const char* finalName, File& file) {
 }
 
 int commitReplacements(ReplacementSet& set, const char* removal) {
-    for (std::size_t i = 0; i < set.count; ++i) {
+    // Last file first. An update only appends, so the full volumes before the old last one come
+    // back byte for byte, and a run stopped between two renames leaves a series that loads as
+    // the old archive (its last volume is not full, or the next new one is not there yet) or as
+    // the new one (from its old last volume on, everything is new).
+    for (std::size_t i = set.count; i-- > 0;) {
         Replacement& r = set.files[i];
         // The last rename either happens or changes nothing, so only the files renamed before
         // it need a way back, unless a removal still follows that may fail.
-        if (r.replacesOld && (i + 1 < set.count || removal != nullptr)) {
+        if (r.replacesOld && (i > 0 || removal != nullptr)) {
             if (!keepFileBeside(r.target.data(), r.kept, r.oldMovedAway)) {
-                undoReplacements(set, i);
+                undoReplacements(set);
                 return static_cast<int>(i);
             }
             r.keptOld = true;
         }
         if (!renameFile(r.fresh.data(), r.target.data())) {
-            undoReplacements(set, i);
+            undoReplacements(set);
             return static_cast<int>(i);
         }
         r.installed = true;
@@ -96,7 +97,7 @@ int commitReplacements(ReplacementSet& set, const char* removal) {
     if (removal != nullptr && pathExists(removal) && !isReplacementTarget(set, removal) &&
         !deleteFile(removal)) {
         const auto failed = static_cast<int>(set.count);
-        undoReplacements(set, set.count - 1);
+        undoReplacements(set);
         return failed;
     }
     for (std::size_t i = 0; i < set.count; ++i) {

@@ -39,7 +39,7 @@ struct ReplacementSet {
 // file cannot be made.
 [[nodiscard]] bool beginReplacement(ReplacementSet& set, const char* finalName, File& file);
 
-// Renames every new file into place, then removes the file at `removal` (when given, when
+// Renames every new file into place, the last one first, then removes the file at `removal` (when given, when
 // something stands there and it is not the very file just written there). Returns -1 when all
 // that is done, otherwise the index of the file that failed, or `count` when the removal
 // failed; every old file is then back as it was and every new one is gone.

@@ -155,14 +155,17 @@ TEST_F(FaultTest, FlushThatFails) {
 TEST_F(FaultTest, RenameThatFailsPutsBackWhatWasRenamedBefore) {
     const WriteCase cases[] = {
         {"the one file", 1000, 1000, -1, false, 0, "\nFatal Error: Can't create/update DIR/W.$V\n"},
-        {"volume 0 of three", 70000, 70000, -1, false, 0,
+        // The volumes are renamed last first: rename 0 is the last volume's.
+        {"volume 0 of three", 70000, 70000, -1, false, 2,
          "\nFatal Error: Can't create/update DIR/W.$V0\n"},
         {"volume 1 of three", 70000, 70000, -1, false, 1,
          "\nFatal Error: Can't create/update DIR/W.$V1\n"},
-        {"volume 2, new", 70000, 70000, -1, false, 2,
+        {"volume 2, new", 70000, 70000, -1, false, 0,
          "\nFatal Error: Can't create/update DIR/W.$V2\n"},
-        {"volume 1 of a grown one-file archive", 30000, 40000, -1, false, 1,
+        {"volume 1 of a grown one-file archive", 30000, 40000, -1, false, 0,
          "\nFatal Error: Can't create/update DIR/W.$V1\n"},
+        {"volume 0 of a grown one-file archive", 30000, 40000, -1, false, 1,
+         "\nFatal Error: Can't create/update DIR/W.$V0\n"},
     };
     for (const WriteCase& c : cases) runWriteCase(c);
 }

@@ -1,0 +1,90 @@
+// An update killed between two renames of its commit, the way a power cut or kill -9 would stop
+// it. Whatever rename it stops before, the files on disk must load as the old archive or as the
+// new one, never as a damaged mix of both.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/syscall.h>
+
+#include "reliability/archive_bytes.h"
+#include "reliability/child_run.h"
+#include "support/archive_view.h"
+
+namespace vorlak::test {
+namespace {
+
+bool isRename(long number) {
+    return number == SYS_rename || number == SYS_renameat || number == SYS_renameat2;
+}
+
+// Kills the child at the entry of its nth (from 1) rename, before the rename happens.
+Intervention killAtRename(int nth) {
+    int seen = 0;
+    return [=](SyscallStop& stop) mutable {
+        if (!isRename(stop.number) || ++seen < nth) return false;
+        ::kill(stop.pid, SIGKILL);
+        return true;
+    };
+}
+
+// The data of every entry, one after the other, as the real loader and reader give them.
+std::string loadedData(const TempDir& dir, int& status) {
+    const RunResult run = runBinary(unvorlakBinary(), dir, {"-p", "arch"});
+    status = run.status;
+    return run.out;
+}
+
+TEST(InterruptedUpdate, EveryStopBetweenRenamesLeavesOldOrNew) {
+    struct Case {
+        const char* what;
+        std::string oldContent;
+        std::size_t added;
+    };
+    const Case cases[] = {
+        {"series growing by a volume", storedEntriesOfSize(100000, 7), 60000},
+        {"series growing within its last volume", storedEntriesOfSize(70000, 8), 3000},
+        {"full last volume gaining a new one", storedEntriesOfSize(65280, 9), 3000},
+        {"one file growing into a series", storedEntriesOfSize(60000, 10), 10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string oldData;
+        for (const EntryView& e : parseEntries(c.oldContent)) oldData += e.data;
+        const std::string added = noiseBytes(c.added, 11);
+        const FileMap before = [&] {
+            FileMap files = archiveFiles("arch", "OLD", c.oldContent);
+            files["GAME.$C"] = hobetaFile("GAME", 'C', 0, static_cast<unsigned>(c.added),
+                                          static_cast<unsigned>((c.added + 255) / 256), added);
+            return files;
+        }();
+        bool finished = false;
+        for (int nth = 1; !finished && nth <= 12; ++nth) {
+            SCOPED_TRACE("killed before rename " + std::to_string(nth));
+            TempDir dir;
+            dir.writeAll(before);
+            ChildOptions options;
+            options.intervention = killAtRename(nth);
+            const ChildResult run = runChild(vorlakBinary(), dir, {"arch", "GAME.$C"}, options);
+            if (run.traceRefused) {
+                GTEST_SKIP() << "this host does not allow ptrace";
+            }
+            finished = !run.intervened; // fewer renames than nth: the run completed
+            if (!finished) {
+                EXPECT_EQ(run.status, 128 + SIGKILL);
+            }
+            int status = -1;
+            const std::string data = loadedData(dir, status);
+            EXPECT_EQ(status, 0);
+            EXPECT_TRUE(data == oldData || data == oldData + added)
+                << "loaded " << data.size() << " bytes; old " << oldData.size() << ", new "
+                << oldData.size() + added.size();
+            if (finished) {
+                EXPECT_EQ(data, oldData + added);
+            }
+        }
+        EXPECT_TRUE(finished);
+    }
+}
+
+} // namespace
+} // namespace vorlak::test
