@@ -2,7 +2,40 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vorlak {
+
+namespace {
+
+// Stores the key of every position from lo to end at keys[p], eight at a time where SSE2 is
+// there: the bytes at p to p + 7, widened to 16 bits, beside the same bytes one (and two) on.
+// A round reads 16 bytes, so the last ones are left to the plain loop: no read goes further than
+// the tags' (TagBytes - 1 bytes past end).
+template <class Context>
+void storeKeys(const std::uint8_t* window, std::uint32_t lo, std::uint32_t end,
+               std::uint16_t* keys) {
+    std::uint32_t p = lo;
+#if defined(__SSE2__)
+    static_assert(TagBytes >= 8, "a round reads 7 bytes past its last position + 8");
+    const __m128i zero = _mm_setzero_si128();
+    for (; p + 8 <= end; p += 8) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + p));
+        const __m128i first = _mm_unpacklo_epi8(bytes, zero);
+        __m128i key = _mm_add_epi16(_mm_slli_epi16(first, 3),
+                                    _mm_unpacklo_epi8(_mm_srli_si128(bytes, 1), zero));
+        if constexpr (Context::minMatch == 3) {
+            key = _mm_add_epi16(key, _mm_unpacklo_epi8(_mm_srli_si128(bytes, 2), zero));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + p), key);
+    }
+#endif
+    for (; p <= end; ++p) keys[p] = static_cast<std::uint16_t>(Context::key(window + p));
+}
+
+} // namespace
 
 // Algorithm: a counting sort in three linear passes and no comparisons.
 //  1. count the positions of each key;
@@ -11,12 +44,18 @@ namespace vorlak {
 // Step 3 also stores each entry's tag beside it and each position's slot. It fills every group from
 // its end with descending positions, so each group ends up ascending, and each groupStart entry is
 // left at its group's first index.
+// The keys are computed once, before step 1, into the slot table: step 3 reads each position's
+// key from there just before it stores the position's slot in its place.
 template <class Context>
 void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_t lo,
                      std::uint32_t end) {
     std::uint16_t* groupStart = index.groupStart.data();
+    std::uint16_t* slots = index.slot.data();
+    storeKeys<Context>(window, lo, end, slots);
     std::fill_n(groupStart, Context::keyCount, std::uint16_t{0});
-    for (std::uint32_t p = lo; p <= end; ++p) ++groupStart[Context::key(window + p)];
+    for (const std::uint16_t *key = slots + lo, *last = slots + end; key <= last; ++key) {
+        ++groupStart[*key];
+    }
     std::uint32_t total = 0;
     for (std::uint32_t k = 0; k < Context::keyCount; ++k) {
         total += groupStart[k];
@@ -24,12 +63,12 @@ void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_
     }
     std::uint16_t* positions = index.positions.data();
     Tag* tags = index.tags.data();
-    std::uint16_t* slots = index.slot.data();
-    for (std::uint32_t p = end + 1; p-- > lo;) {
-        const std::uint16_t slot = --groupStart[Context::key(window + p)];
+    for (std::uint32_t p = end;; --p) {
+        const std::uint16_t slot = --groupStart[slots[p]];
         positions[slot] = static_cast<std::uint16_t>(p);
         tags[slot] = windowTag(window + p);
         slots[p] = slot;
+        if (p == lo) break;
     }
 }
 
