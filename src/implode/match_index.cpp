@@ -19,7 +19,7 @@ void storeKeys(const std::uint8_t* window, std::uint32_t lo, std::uint32_t end,
                std::uint16_t* keys) {
     std::uint32_t p = lo;
 #if defined(__SSE2__)
-    static_assert(TagBytes >= 8, "a round reads 7 bytes past its last position + 8");
+    static_assert(TagBytes >= 8, "a round reads the 8 bytes after its 8 positions");
     const __m128i zero = _mm_setzero_si128();
     for (; p + 8 <= end; p += 8) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + p));
