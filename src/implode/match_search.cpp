@@ -76,11 +76,25 @@ inline unsigned agreeingOfFour(const Tag* tags, __m128i mask, __m128i want) {
                             (static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(high))) << 4);
     return halves & (halves >> 1) & 0x55u;
 }
+// Bit 2k set when tag k of the eight at `tags` agrees: the four 32-bit compares packed down to one
+// byte per half, two bits per tag.
+static_assert(MaxIndexedPositions + 7 <= WindowBufferSize, "a round of eight stays in the tags");
+inline unsigned agreeingOfEight(const Tag* tags, __m128i mask, __m128i want) {
+    const auto* at = reinterpret_cast<const __m128i*>(tags);
+    auto halves = [&](int k) {
+        return _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(at + k), mask), want);
+    };
+    const __m128i packed = _mm_packs_epi16(_mm_packs_epi32(halves(0), halves(1)),
+                                           _mm_packs_epi32(halves(2), halves(3)));
+    const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(packed));
+    return bits & (bits >> 1) & 0x5555u;
+}
 #endif
 
 // The first index from i on whose tag agrees. The searched position's own entry agrees with any
 // mask of its own tag and lies at most a block's worth of entries on, so this ends within the
-// table without a bound.
+// table without a bound; the last round of eight reads at most 7 tags past that entry, which the
+// table, longer than any build, still holds.
 inline std::uint32_t nextAgreeing(const Tag* tags, std::uint32_t i, TagMask m) {
     // Most groups agree often: a few plain tests first, whole vectors only past them.
     for (const std::uint32_t plain = i + 4; i < plain; ++i) {
@@ -89,9 +103,9 @@ inline std::uint32_t nextAgreeing(const Tag* tags, std::uint32_t i, TagMask m) {
 #if defined(__SSE2__)
     const __m128i want = _mm_set1_epi64x(static_cast<long long>(m.want));
     const __m128i mask = _mm_set1_epi64x(static_cast<long long>(m.mask));
-    for (;; i += 4) {
-        const unsigned four = agreeingOfFour(tags + i, mask, want);
-        if (four != 0) return i + static_cast<std::uint32_t>(std::countr_zero(four)) / 2;
+    for (;; i += 8) {
+        const unsigned eight = agreeingOfEight(tags + i, mask, want);
+        if (eight != 0) return i + static_cast<std::uint32_t>(std::countr_zero(eight)) / 2;
     }
 #else
     while (!m.agrees(tags[i])) ++i;
@@ -106,6 +120,12 @@ inline std::uint32_t lastAgreeing(const Tag* tags, std::uint32_t from, std::uint
 #if defined(__SSE2__)
     const __m128i want = _mm_set1_epi64x(static_cast<long long>(m.want));
     const __m128i mask = _mm_set1_epi64x(static_cast<long long>(m.mask));
+    for (; i >= from + 8; i -= 8) {
+        const unsigned eight = agreeingOfEight(tags + i - 8, mask, want);
+        if (eight != 0) {
+            return i - 8 + (31 - static_cast<std::uint32_t>(std::countl_zero(eight))) / 2;
+        }
+    }
     for (; i >= from + 4; i -= 4) {
         const unsigned four = agreeingOfFour(tags + i - 4, mask, want);
         if (four != 0) return i - 4 + (31 - static_cast<std::uint32_t>(std::countl_zero(four))) / 2;

@@ -34,10 +34,10 @@
 //     (or P - 1's) stands and runs up to it without testing every position it reads.
 //   - Tags: beside each entry the index keeps the first 8 bytes at its position. A candidate can
 //     only reach best if it agrees on every byte before offset best, so tags are tested first
-//     (a few entries one by one, then four per pair of SSE2 compares), which skips runs of
-//     entries that share the key but not the bytes. While best is below 8 the tags also hold
-//     byte best, so they tell ties from longer matches: the walk jumps straight to the next
-//     entry that agrees on best + 1 bytes, and the ties it passes over matter only when no
+//     (a few entries one by one, then eight per round of four SSE2 compares packed into one mask),
+//     which skips runs of entries that share the key but not the bytes. While best is below 8 the
+//     tags also hold byte best, so they tell ties from longer matches: the walk jumps straight to
+//     the next entry that agrees on best + 1 bytes, and the ties it passes over matter only when no
 //     longer entry follows, when the last of them (found by one backward pass) is the nearest.
 //     From best = 8 to 16 the tag and the 8-byte word ending at best - 1 cover the whole
 //     prefix; the exact length is counted 8 bytes at a time only for candidates that can
