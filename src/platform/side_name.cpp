@@ -1,8 +1,10 @@
 #include "platform/side_name.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace vorlak {
@@ -45,6 +47,25 @@ bool makeSideName(const char* path, unsigned attempt, std::span<char> name) {
     for (std::size_t i = 0; i < Digits; ++i, seed >>= 4) *out++ = Hex[seed & 15u];
     *out = '\0';
     return true;
+}
+
+bool createSideFile(int directoryFd, const char* path, int access, File& file,
+                    std::span<char> name) {
+    file.fd = -1;
+    for (unsigned attempt = 0; attempt < SideNameAttempts; ++attempt) {
+        if (!makeSideName(path, attempt, name)) return false;
+        int fd;
+        do {
+            fd = ::openat(directoryFd, name.data(),
+                          access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            file.fd = fd;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 } // namespace vorlak

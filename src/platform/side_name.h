@@ -3,6 +3,8 @@
 
 #include <span>
 
+#include "platform/file.h"
+
 namespace vorlak {
 
 // Attempts to try before giving up on finding a free name.
@@ -11,5 +13,12 @@ constexpr unsigned SideNameAttempts = 64;
 // Writes "<directory of path>.vorlak-<12 hex digits>" to name; each attempt number gives
 // another name. False when it does not fit.
 [[nodiscard]] bool makeSideName(const char* path, unsigned attempt, std::span<char> name);
+
+// Creates a new file under a free side name of path, relative to the directory descriptor
+// directoryFd (AT_FDCWD for paths as they stand), opened with access (O_WRONLY or O_RDWR) and
+// mode 0666 less the umask; the name used is left in name. O_EXCL never opens what stands
+// there, a link planted under the name included.
+[[nodiscard]] bool createSideFile(int directoryFd, const char* path, int access, File& file,
+                                  std::span<char> name);
 
 } // namespace vorlak
