@@ -68,15 +68,17 @@ std::string fromEnv(const char* name) {
 
 TempDir::TempDir() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                          "/vorlak-test-XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/vorlak-test-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = buffer.data();
 }
 
-TempDir::~TempDir() { removeTree(path_); }
+TempDir::~TempDir() {
+    removeTree(path_);
+}
 
 void TempDir::write(const std::string& relative, const std::string& bytes) const {
     std::string full = at(relative);
@@ -159,9 +161,21 @@ RunResult runBinary(const std::string& binary, const TempDir& dir,
     return result;
 }
 
-std::string vorlakBinary() { return fromEnv("VORLAK_BIN"); }
-std::string unvorlakBinary() { return fromEnv("UNVORLAK_BIN"); }
-std::string sourceDir() { return fromEnv("VORLAK_SOURCE_DIR"); }
+RunResult runUnvorlak(const TempDir& dir, const std::vector<std::string>& args) {
+    RunResult result = runBinary(unvorlakBinary(), dir, args);
+    EXPECT_EQ(result.err, "");
+    return result;
+}
+
+std::string vorlakBinary() {
+    return fromEnv("VORLAK_BIN");
+}
+std::string unvorlakBinary() {
+    return fromEnv("UNVORLAK_BIN");
+}
+std::string sourceDir() {
+    return fromEnv("VORLAK_SOURCE_DIR");
+}
 
 void expectCase(const CliCase& c) {
     SCOPED_TRACE(c.name);
@@ -201,7 +215,8 @@ std::string hobetaFile(const std::string& name, char type, unsigned start, unsig
     header[13] = 0;
     header[14] = static_cast<char>(sectors);
     unsigned sum = 0;
-    for (int i = 0; i < 15; ++i) sum += static_cast<unsigned char>(header[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 15; ++i)
+        sum += static_cast<unsigned char>(header[static_cast<std::size_t>(i)]);
     unsigned checksum = (sum * 257u + 105u) & 0xFFFFu;
     header[15] = static_cast<char>(checksum & 0xFF);
     header[16] = static_cast<char>(checksum >> 8);

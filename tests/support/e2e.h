@@ -40,6 +40,9 @@ struct RunResult {
 RunResult runBinary(const std::string& binary, const TempDir& dir,
                     const std::vector<std::string>& args);
 
+// Runs unvorlak with args in dir, expecting nothing on standard error.
+RunResult runUnvorlak(const TempDir& dir, const std::vector<std::string>& args);
+
 std::string vorlakBinary();   // $VORLAK_BIN
 std::string unvorlakBinary(); // $UNVORLAK_BIN
 std::string sourceDir();      // $VORLAK_SOURCE_DIR

@@ -12,12 +12,6 @@
 namespace vorlak::test {
 namespace {
 
-RunResult unvorlak(const TempDir& dir, const std::vector<std::string>& args) {
-    RunResult r = runBinary(unvorlakBinary(), dir, args);
-    EXPECT_EQ(r.err, "");
-    return r;
-}
-
 const std::string Searching = "\nSearching Vorlak archive: TESTS   \n\n";
 
 // Three entries: A imploded (4KB), B imploded (8K), C stored; with the offset of each record.
@@ -41,7 +35,7 @@ TEST(UnvorlakDamage, FlippedBitAndWrongCrcFailOnlyTheirEntry) {
     TempDir dir;
     dir.writeAll(archiveFiles("t", "TESTS", content.bytes));
 
-    RunResult r = unvorlak(dir, {"-t", "t"});
+    RunResult r = runUnvorlak(dir, {"-t", "t"});
     EXPECT_EQ(r.status, 12);
     const std::uint32_t crcA = entryCrc(textBytes(3000, 1));
     char expectedA[80];
@@ -55,7 +49,7 @@ TEST(UnvorlakDamage, FlippedBitAndWrongCrcFailOnlyTheirEntry) {
         << r.out;
 
     // Extraction writes the sound entry and none of the damaged ones.
-    r = unvorlak(dir, {"-d", "out", "t"});
+    r = runUnvorlak(dir, {"-d", "out", "t"});
     EXPECT_EQ(r.status, 12);
     const FileMap after = dir.files();
     EXPECT_EQ(after.count("out/A.$C") + after.count("out/B.$C"), 0u);
@@ -64,11 +58,11 @@ TEST(UnvorlakDamage, FlippedBitAndWrongCrcFailOnlyTheirEntry) {
     EXPECT_NE(r.out.find(", not extracted\n"), std::string::npos);
 
     // Piping writes all or nothing.
-    r = unvorlak(dir, {"-p", "t"});
+    r = runUnvorlak(dir, {"-p", "t"});
     EXPECT_EQ(r.status, 12);
     EXPECT_EQ(r.out.find("\nError: A.$C: bad CRC"), 0u) << r.out;
     EXPECT_TRUE(r.out.ends_with(", nothing written\n"));
-    r = unvorlak(dir, {"-p", "t", "C.$C"});
+    r = runUnvorlak(dir, {"-p", "t", "C.$C"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, noiseBytes(500, 3));
 }
@@ -86,7 +80,7 @@ TEST(UnvorlakDamage, TruncatedStreamIsReportedForItsEntry) {
     bytes[content.b + RecordPackedSize + 1] = static_cast<char>(kept >> 8);
     TempDir dir;
     dir.writeAll(archiveFiles("t", "TESTS", bytes));
-    RunResult r = unvorlak(dir, {"-t", "t"});
+    RunResult r = runUnvorlak(dir, {"-t", "t"});
     EXPECT_EQ(r.status, 12);
     EXPECT_EQ(r.out, Searching +
                          "    testing: A.$C               OK\n"
@@ -142,7 +136,7 @@ TEST(UnvorlakDamage, ArchiveLevelFaultsGiveTheLoadersMessageAndCode) {
         SCOPED_TRACE(row.name);
         TempDir dir;
         dir.writeAll(row.files);
-        RunResult r = unvorlak(dir, row.args);
+        RunResult r = runUnvorlak(dir, row.args);
         EXPECT_EQ(r.out, row.out);
         EXPECT_EQ(r.status, row.status);
         EXPECT_EQ(dir.files(), row.files); // nothing written
@@ -168,7 +162,7 @@ TEST(UnvorlakDamage, RandomDamageNeverCrashes) {
         dir.writeAll(files);
         for (const auto& args : std::vector<std::vector<std::string>>{
                  {"-t", "t"}, {"-l", "t"}, {"-q", "-d", "o", "t"}}) {
-            RunResult r = unvorlak(dir, args);
+            RunResult r = runUnvorlak(dir, args);
             EXPECT_LT(r.status, 128) << args[0];
             EXPECT_NE(r.status, 255) << args[0];
         }

@@ -13,12 +13,6 @@
 namespace vorlak::test {
 namespace {
 
-RunResult unvorlak(const TempDir& dir, const std::vector<std::string>& args) {
-    RunResult r = runBinary(unvorlakBinary(), dir, args);
-    EXPECT_EQ(r.err, "");
-    return r;
-}
-
 unsigned byteAt(const std::string& s, std::size_t at) {
     return static_cast<std::uint8_t>(s.at(at));
 }
@@ -42,10 +36,10 @@ struct Games {
 
 TEST(UnvorlakDiskImages, TrdMatchesTheSclConvertedByScl2trd) {
     Games g;
-    RunResult r = unvorlak(g.dir, {"--trd", "ours.trd", "games"});
+    RunResult r = runUnvorlak(g.dir, {"--trd", "ours.trd", "games"});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(r.out.ends_with(" writing: ours.trd: 5 files, 46 sectors, 2498 free\n")) << r.out;
-    r = unvorlak(g.dir, {"-q", "--scl=ours.scl", "games"});
+    r = runUnvorlak(g.dir, {"-q", "--scl=ours.scl", "games"});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "");
 
@@ -121,7 +115,7 @@ TEST(UnvorlakDiskImages, LimitsOfOneDiskLeaveNothingBehind) {
             TempDir dir;
             const FileMap archive = archiveFiles("t", "TESTS", row.content);
             dir.writeAll(archive);
-            RunResult r = unvorlak(dir, {"-q", option, "d.img", "t"});
+            RunResult r = runUnvorlak(dir, {"-q", option, "d.img", "t"});
             EXPECT_EQ(r.status, 14);
             EXPECT_EQ(r.out, row.out);
             EXPECT_EQ(dir.files(), archive);
@@ -130,12 +124,12 @@ TEST(UnvorlakDiskImages, LimitsOfOneDiskLeaveNothingBehind) {
     // 128 files fit, and so do the first 9 of the big entries (2295 sectors); names choose them.
     TempDir dir;
     dir.writeAll(archiveFiles("t", "TESTS", files129));
-    RunResult r = unvorlak(dir, {"-q", "--scl", "d.scl", "t", "F*"});
+    RunResult r = runUnvorlak(dir, {"-q", "--scl", "d.scl", "t", "F*"});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(dir.read("d.scl").size(), 9u + 128 * 14 + 128 * 256 + 4);
     TempDir big;
     big.writeAll(archiveFiles("t", "TESTS", sectors2550));
-    r = unvorlak(big, {"-q", "--trd", "d.trd", "t", "ZEROS.$C", "ZEROS~?.$C"});
+    r = runUnvorlak(big, {"-q", "--trd", "d.trd", "t", "ZEROS.$C", "ZEROS~?.$C"});
     EXPECT_EQ(r.status, 0) << r.out;
     const std::string trd = big.read("d.trd");
     EXPECT_EQ(byteAt(trd, 0x800 + 0xE5) | byteAt(trd, 0x800 + 0xE6) << 8, 2544u - 9 * 255);
@@ -144,14 +138,14 @@ TEST(UnvorlakDiskImages, LimitsOfOneDiskLeaveNothingBehind) {
 TEST(UnvorlakDiskImages, AnExistingImageIsReplacedOnlyWithMinusO) {
     Games g;
     g.dir.write("d.trd", "old");
-    RunResult r = unvorlak(g.dir, {"-q", "--trd", "d.trd", "games"});
+    RunResult r = runUnvorlak(g.dir, {"-q", "--trd", "d.trd", "games"});
     EXPECT_EQ(r.status, 13);
     EXPECT_EQ(r.out, "\nError: d.trd exists (-o overwrites)\n");
     EXPECT_EQ(g.dir.read("d.trd"), "old");
-    r = unvorlak(g.dir, {"-q", "-o", "--trd", "d.trd", "games"});
+    r = runUnvorlak(g.dir, {"-q", "-o", "--trd", "d.trd", "games"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(g.dir.read("d.trd").size(), 655360u);
-    r = unvorlak(g.dir, {"-q", "--trd", "no/such/dir/d.trd", "games"});
+    r = runUnvorlak(g.dir, {"-q", "--trd", "no/such/dir/d.trd", "games"});
     EXPECT_EQ(r.status, 13);
     EXPECT_EQ(r.out, "\nError: can't open directory no/such/dir\n");
 }

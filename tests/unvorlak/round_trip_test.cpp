@@ -9,12 +9,6 @@
 namespace vorlak::test {
 namespace {
 
-RunResult unvorlak(const TempDir& dir, const std::vector<std::string>& args) {
-    RunResult r = runBinary(unvorlakBinary(), dir, args);
-    EXPECT_EQ(r.err, "");
-    return r;
-}
-
 std::size_t count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -59,7 +53,7 @@ struct Archive {
 
 TEST(UnvorlakRoundTrip, ListShowsEveryEntryModeAndTotals) {
     Archive a;
-    RunResult r = unvorlak(a.dir, {"-l", "games"});
+    RunResult r = runUnvorlak(a.dir, {"-l", "games"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("\nSearching Vorlak archive: GAMES   \n\n", 0), 0u) << r.out;
     for (const char* name : {"SCREEN.$C", "small.$C", "BIN.$C", "NOISE.$C", "PROG.$B", "AREA.$C",
@@ -80,18 +74,18 @@ TEST(UnvorlakRoundTrip, ListShowsEveryEntryModeAndTotals) {
 TEST(UnvorlakRoundTrip, TestPassesInEveryNamingForm) {
     Archive a;
     for (const char* form : {"games", "games.$V", "games.$V3", "games.$V0"}) {
-        RunResult r = unvorlak(a.dir, {"-t", form});
+        RunResult r = runUnvorlak(a.dir, {"-t", form});
         EXPECT_EQ(r.status, 0) << form << "\n" << r.out;
         EXPECT_EQ(count(r.out, " OK\n"), 11u) << form;
         EXPECT_TRUE(r.out.ends_with("No errors in 11 tested entries.\n")) << form;
     }
-    RunResult quiet = unvorlak(a.dir, {"-tq", "games"});
+    RunResult quiet = runUnvorlak(a.dir, {"-tq", "games"});
     EXPECT_EQ(quiet.out, "No errors in 11 tested entries.\n");
 }
 
 TEST(UnvorlakRoundTrip, ExtractedHobetaFilesEqualTheInputs) {
     Archive a;
-    RunResult r = unvorlak(a.dir, {"-d", "out/sub", "games"});
+    RunResult r = runUnvorlak(a.dir, {"-d", "out/sub", "games"});
     EXPECT_EQ(r.status, 0) << r.out;
     const FileMap after = a.dir.files();
     const std::map<std::string, std::string> extractedAs = {
@@ -115,35 +109,35 @@ TEST(UnvorlakRoundTrip, ExtractedHobetaFilesEqualTheInputs) {
 
 TEST(UnvorlakRoundTrip, RawFilesAndPipedDataEqualThePlainInputs) {
     Archive a;
-    RunResult r = unvorlak(a.dir, {"-r", "-d", "raw", "games", "GAME.$B", "LONG*"});
+    RunResult r = runUnvorlak(a.dir, {"-r", "-d", "raw", "games", "GAME.$B", "LONG*"});
     EXPECT_EQ(r.status, 0) << r.out;
     const FileMap after = a.dir.files();
     EXPECT_EQ(after.at("raw/GAME.B"), a.game);
     EXPECT_EQ(after.at("raw/LONG.D") + after.at("raw/LONG___A.D"), a.longer);
     EXPECT_EQ(after.count("raw/SCREEN.C"), 0u);
 
-    RunResult piped = unvorlak(a.dir, {"-p", "games", "LONG*"});
+    RunResult piped = runUnvorlak(a.dir, {"-p", "games", "LONG*"});
     EXPECT_EQ(piped.status, 0);
     EXPECT_TRUE(piped.out == a.longer) << "piped " << piped.out.size() << " bytes";
     // The raw data of a BASIC program: the program, its variables and the autostart bytes.
-    piped = unvorlak(a.dir, {"-p", "games", "PROG.$B"});
+    piped = runUnvorlak(a.dir, {"-p", "games", "PROG.$B"});
     EXPECT_EQ(piped.out, a.hobeta.at("PROG.$B").substr(17, 524));
 }
 
 TEST(UnvorlakRoundTrip, ExistingFilesAreKeptWithoutMinusO) {
     Archive a;
     a.dir.write("out/small.$C", "mine");
-    RunResult r = unvorlak(a.dir, {"-d", "out", "games", "small.$C", "BIN.$C"});
+    RunResult r = runUnvorlak(a.dir, {"-d", "out", "games", "small.$C", "BIN.$C"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "\nSearching Vorlak archive: GAMES   \n\n"
                      " extracting: BIN.$C\n"
                      "Warning: small.$C exists, skipped (-o overwrites)\n");
     EXPECT_EQ(a.dir.read("out/small.$C"), "mine");
 
-    r = unvorlak(a.dir, {"-n", "-q", "-d", "out", "games", "BIN.$C"});
+    r = runUnvorlak(a.dir, {"-n", "-q", "-d", "out", "games", "BIN.$C"});
     EXPECT_EQ(r.out, "Warning: BIN.$C exists, skipped (-o overwrites)\n");
 
-    r = unvorlak(a.dir, {"-oq", "-d", "out", "games", "small.$C"});
+    r = runUnvorlak(a.dir, {"-oq", "-d", "out", "games", "small.$C"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(a.dir.read("out/small.$C"), a.hobeta.at("SMALL.$C"));

@@ -11,12 +11,6 @@
 namespace vorlak::test {
 namespace {
 
-RunResult unvorlak(const TempDir& dir, const std::vector<std::string>& args) {
-    RunResult r = runBinary(unvorlakBinary(), dir, args);
-    EXPECT_EQ(r.err, "");
-    return r;
-}
-
 struct Hostile {
     std::string name8;
     char type;
@@ -57,8 +51,8 @@ TEST(UnvorlakSafeNames, HostileNamesStayInsideTheTarget) {
         const FileMap archive = archiveFiles("t", "HOSTILE", hostileArchive());
         dir.writeAll(archive);
         const std::string prefix = intoDirectory ? "out/in/" : "";
-        RunResult r =
-            intoDirectory ? unvorlak(dir, {"-q", "-d", "out/in", "t"}) : unvorlak(dir, {"-q", "t"});
+        RunResult r = intoDirectory ? runUnvorlak(dir, {"-q", "-d", "out/in", "t"})
+                                    : runUnvorlak(dir, {"-q", "t"});
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_EQ(r.out, "");
         FileMap expected = archive;
@@ -78,14 +72,14 @@ TEST(UnvorlakSafeNames, PlantedLinksAreNeverFollowed) {
     ASSERT_EQ(::symlink("../victim", dir.at("out/ELITE.$C").c_str()), 0);
     ASSERT_EQ(::symlink("/nonexistent/dir/file", dir.at("out/_.$C").c_str()), 0);
 
-    RunResult r = unvorlak(dir, {"-d", "out", "t", "ELITE.$C", "_.$C"});
+    RunResult r = runUnvorlak(dir, {"-d", "out", "t", "ELITE.$C", "_.$C"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Warning: ELITE.$C exists, skipped (-o overwrites)\n"), std::string::npos);
     EXPECT_NE(r.out.find("Warning: _.$C exists, skipped (-o overwrites)\n"), std::string::npos);
     EXPECT_EQ(dir.read("victim"), "precious");
 
     // With -o the link itself is replaced by the file; what it pointed to is untouched.
-    r = unvorlak(dir, {"-o", "-d", "out", "t", "ELITE.$C"});
+    r = runUnvorlak(dir, {"-o", "-d", "out", "t", "ELITE.$C"});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(dir.read("victim"), "precious");
     struct stat info;
@@ -95,7 +89,7 @@ TEST(UnvorlakSafeNames, PlantedLinksAreNeverFollowed) {
 
     // A directory standing under the name cannot be replaced: an error, and no temporary left.
     ASSERT_EQ(::mkdir(dir.at("out/A.$_").c_str(), 0777), 0);
-    r = unvorlak(dir, {"-o", "-q", "-d", "out", "t", "A.$_", "B.$_"});
+    r = runUnvorlak(dir, {"-o", "-q", "-d", "out", "t", "A.$_", "B.$_"});
     EXPECT_EQ(r.status, 13);
     EXPECT_EQ(r.out, "Error: can't write A.$_\n");
     for (const auto& [name, bytes] : dir.files())
@@ -107,7 +101,7 @@ TEST(UnvorlakSafeNames, TargetThatIsNoDirectory) {
     TempDir dir;
     dir.writeAll(archiveFiles("t", "HOSTILE", hostileArchive()));
     dir.write("plain", "x");
-    RunResult r = unvorlak(dir, {"-q", "-d", "plain", "t"});
+    RunResult r = runUnvorlak(dir, {"-q", "-d", "plain", "t"});
     EXPECT_EQ(r.status, 13);
     EXPECT_EQ(r.out, "\nError: can't open directory plain\n");
 }

@@ -1,6 +1,7 @@
 // What unvorlak does with the selected entries of a loaded archive. Each returns its status.
 #pragma once
 
+#include "archive_entries.h"
 #include "entry_decode.h"
 #include "options.h"
 #include "run_state.h"
@@ -15,5 +16,10 @@ int writeDiskImage(UnvorlakRun& run, const UnvorlakOptions& options);
 
 // "bad CRC 1234ABCD, stored 89ABCDEF" or the check's text, for the console.
 void printCheck(const DecodedEntry& decoded, const EntryFields& fields);
+
+// Decodes a selected entry into the run's file buffer. A damaged one is reported as
+// "\nError: NAME: <check>, <consequence>" and gives false.
+[[nodiscard]] bool decodeOrReport(UnvorlakRun& run, const EntryRef& entry, const char* consequence,
+                                  DecodedEntry& decoded);
 
 } // namespace vorlak

@@ -68,11 +68,8 @@ int writeDiskImage(UnvorlakRun& run, const UnvorlakOptions& options) {
     walk = {};
     while (nextEntry(run.archive.image, walk, entry)) {
         if (!run.selected[entry.index]) continue;
-        const DecodedEntry decoded = decodeEntry(entry.fields, entry.data, fileData(run));
-        if (decoded.check != EntryCheck::Ok) {
-            consolePrint("\nError: %s: ", run.names.names[entry.index].data());
-            printCheck(decoded, entry.fields);
-            consolePrint(", no image written\n");
+        DecodedEntry decoded;
+        if (!decodeOrReport(run, entry, "no image written", decoded)) {
             return UnvorlakStatus::Damaged;
         }
         const std::span<std::uint8_t> area = addDiskFile(image, entry.fields);

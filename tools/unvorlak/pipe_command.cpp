@@ -12,13 +12,8 @@ int pipeEntries(UnvorlakRun& run, const UnvorlakOptions&) {
     EntryRef entry;
     while (nextEntry(run.archive.image, walk, entry)) {
         if (!run.selected[entry.index]) continue;
-        const DecodedEntry decoded = decodeEntry(entry.fields, entry.data, fileData(run));
-        if (decoded.check != EntryCheck::Ok) {
-            consolePrint("\nError: %s: ", run.names.names[entry.index].data());
-            printCheck(decoded, entry.fields);
-            consolePrint(", nothing written\n");
-            return UnvorlakStatus::Damaged;
-        }
+        DecodedEntry decoded;
+        if (!decodeOrReport(run, entry, "nothing written", decoded)) return UnvorlakStatus::Damaged;
     }
     walk = {};
     while (nextEntry(run.archive.image, walk, entry)) {

@@ -14,6 +14,16 @@ void printCheck(const DecodedEntry& decoded, const EntryFields& fields) {
     }
 }
 
+bool decodeOrReport(UnvorlakRun& run, const EntryRef& entry, const char* consequence,
+                    DecodedEntry& decoded) {
+    decoded = decodeEntry(entry.fields, entry.data, fileData(run));
+    if (decoded.check == EntryCheck::Ok) return true;
+    consolePrint("\nError: %s: ", run.names.names[entry.index].data());
+    printCheck(decoded, entry.fields);
+    consolePrint(", %s\n", consequence);
+    return false;
+}
+
 int testEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
     std::size_t failed = 0;
     EntryWalk walk;
