@@ -5,7 +5,7 @@ The seeds are small real inputs made here from scratch: argument lists, Hobeta f
 volumes, and packed streams and archives made by the real vorlak from the samples in examples/.
 Run it again to rebuild them byte for byte:
 
-    python3 fuzz/make_corpus.py build/release/src/cli/vorlak
+    python3 fuzz/make_corpus.py build/release/vorlak
 """
 import os
 import shutil
