@@ -387,6 +387,9 @@ Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLength) {
             // follows, the last of them is the nearest of the longest.
             const std::uint32_t longer = nextAgreeing(tags, i, test.longer());
             if (longer >= stop) {
+                // Ties at the start length are no result: the look-ahead wants a longer match,
+                // and the main search has none (the key settles its last context byte).
+                if (best == startLength) return {best, 0};
                 const std::uint32_t tie = lastAgreeing(tags, i, stop, test.agreeing());
                 if (tie != stop) bestIndex = tie;
                 break;

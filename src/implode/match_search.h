@@ -24,7 +24,9 @@
 //   maxLen       min(end - P + tailMargin, MaxMatch), from the block: no match runs past the
 //                loaded data, and in the last block none runs past the data.
 //   result       {length, distance}; distance 0 means no candidate was taken (the length is then
-//                0 when the group had no candidate at all, otherwise the start length).
+//                0 when the group had no candidate at all, otherwise the start length). A match
+//                only as long as the start length may be reported either way: the look-ahead
+//                uses a result only when it is longer than its start length.
 //
 // Optimizations
 // -------------
@@ -39,6 +41,8 @@
 //     tags also hold byte best, so they tell ties from longer matches: the walk jumps straight to
 //     the next entry that agrees on best + 1 bytes, and the ties it passes over matter only when no
 //     longer entry follows, when the last of them (found by one backward pass) is the nearest.
+//     That pass is skipped while best is still the start length: the main search has no ties
+//     there (see the key below), and the look-ahead has no use for them.
 //     From best = 8 to 16 the tag and the 8-byte word ending at best - 1 cover the whole
 //     prefix; the exact length is counted 8 bytes at a time only for candidates that can
 //     beat best.
