@@ -89,6 +89,33 @@ inline unsigned agreeingOfEight(const Tag* tags, __m128i mask, __m128i want) {
     const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(packed));
     return bits & (bits >> 1) & 0x5555u;
 }
+// The same for a mask within the low 32 bits of the tags (the first 4 bytes): only the low halves
+// are compared, gathered four to a vector, so a round takes half the compares.
+inline unsigned agreeingOfEightLow(const Tag* tags, __m128i mask, __m128i want) {
+    const auto* at = reinterpret_cast<const __m128i*>(tags);
+    auto lowHalves = [&](int k) {
+        const __m128 gathered =
+            _mm_shuffle_ps(_mm_castsi128_ps(_mm_loadu_si128(at + k)),
+                           _mm_castsi128_ps(_mm_loadu_si128(at + k + 1)), _MM_SHUFFLE(2, 0, 2, 0));
+        return _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(gathered), mask), want);
+    };
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi32(lowHalves(0), lowHalves(2))));
+}
+
+// The vectors of a tag test, and whether it lies within the tags' low halves.
+struct TagVectors {
+    explicit TagVectors(TagMask m)
+        : low((m.mask >> 32) == 0), mask(low ? _mm_set1_epi32(static_cast<int>(m.mask))
+                                             : _mm_set1_epi64x(static_cast<long long>(m.mask))),
+          want(low ? _mm_set1_epi32(static_cast<int>(m.want))
+                   : _mm_set1_epi64x(static_cast<long long>(m.want))) {}
+    unsigned ofEight(const Tag* tags) const {
+        return low ? agreeingOfEightLow(tags, mask, want) : agreeingOfEight(tags, mask, want);
+    }
+    bool low;
+    __m128i mask;
+    __m128i want;
+};
 #endif
 
 // The first index from i on whose tag agrees. The searched position's own entry agrees with any
@@ -101,10 +128,15 @@ inline std::uint32_t nextAgreeing(const Tag* tags, std::uint32_t i, TagMask m) {
         if (m.agrees(tags[i])) return i;
     }
 #if defined(__SSE2__)
-    const __m128i want = _mm_set1_epi64x(static_cast<long long>(m.want));
-    const __m128i mask = _mm_set1_epi64x(static_cast<long long>(m.mask));
+    const TagVectors v(m);
+    if (v.low) {
+        for (;; i += 8) {
+            const unsigned eight = agreeingOfEightLow(tags + i, v.mask, v.want);
+            if (eight != 0) return i + static_cast<std::uint32_t>(std::countr_zero(eight)) / 2;
+        }
+    }
     for (;; i += 8) {
-        const unsigned eight = agreeingOfEight(tags + i, mask, want);
+        const unsigned eight = agreeingOfEight(tags + i, v.mask, v.want);
         if (eight != 0) return i + static_cast<std::uint32_t>(std::countr_zero(eight)) / 2;
     }
 #else
@@ -120,8 +152,9 @@ inline std::uint32_t lastAgreeing(const Tag* tags, std::uint32_t from, std::uint
 #if defined(__SSE2__)
     const __m128i want = _mm_set1_epi64x(static_cast<long long>(m.want));
     const __m128i mask = _mm_set1_epi64x(static_cast<long long>(m.mask));
+    const TagVectors v(m);
     for (; i >= from + 8; i -= 8) {
-        const unsigned eight = agreeingOfEight(tags + i - 8, mask, want);
+        const unsigned eight = v.ofEight(tags + i - 8);
         if (eight != 0) {
             return i - 8 + (31 - static_cast<std::uint32_t>(std::countl_zero(eight))) / 2;
         }

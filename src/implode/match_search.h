@@ -36,7 +36,8 @@
 //     (or P - 1's) stands and runs up to it without testing every position it reads.
 //   - Tags: beside each entry the index keeps the first 8 bytes at its position. A candidate can
 //     only reach best if it agrees on every byte before offset best, so tags are tested first
-//     (a few entries one by one, then eight per round of four SSE2 compares packed into one mask),
+//     (a few entries one by one, then eight per round of four SSE2 compares packed into one mask;
+//     a test of at most 4 bytes gathers the tags' low halves and takes two compares a round),
 //     which skips runs of entries that share the key but not the bytes. While best is below 8 the
 //     tags also hold byte best, so they tell ties from longer matches: the walk jumps straight to
 //     the next entry that agrees on best + 1 bytes, and the ties it passes over matter only when no
