@@ -34,6 +34,47 @@ std::vector<std::string> entryData(const FileMap& files) {
     return data;
 }
 
+// An archive of stored entries of noise, and the Hobeta files extracting it into out/ must give.
+struct Extraction {
+    FileMap archive;
+    FileMap extracted;
+};
+
+Extraction extractionOf(const std::string& prefix, const std::vector<std::size_t>& sizes,
+                        std::uint32_t seed) {
+    std::string content;
+    Extraction e;
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        const std::string name = prefix + std::to_string(k);
+        const std::string data = noiseBytes(sizes[k], seed + static_cast<std::uint32_t>(k));
+        content += storedEntry(name, data);
+        e.extracted["out/" + name + ".$C"] =
+            hobetaFile(name, 'C', 0, static_cast<unsigned>(data.size()),
+                       static_cast<unsigned>((data.size() + 255) / 256), data);
+    }
+    e.archive = archiveFiles("arch", "ARCH", content);
+    return e;
+}
+
+// The archive's files are as they were, and every other file (hidden temporaries aside, when
+// allowed) is one of the extracted files, whole. Returns how many extracted files there are.
+std::size_t expectArchiveKeptAndFilesWhole(FileMap after, const Extraction& e,
+                                           bool temporariesAllowed) {
+    for (const auto& [name, bytes] : e.archive) {
+        EXPECT_TRUE(after[name] == bytes) << name;
+        after.erase(name);
+    }
+    std::size_t whole = 0;
+    for (const auto& [name, bytes] : after) {
+        if (temporariesAllowed && name.find("/.vorlak-") != std::string::npos) continue;
+        EXPECT_EQ(e.extracted.count(name), 1u) << name;
+        if (e.extracted.count(name) == 0) continue;
+        EXPECT_TRUE(bytes == e.extracted.at(name)) << name << " is not whole";
+        ++whole;
+    }
+    return whole;
+}
+
 struct Update {
     const char* what;
     std::string oldContent;           // "" for a new archive
@@ -99,48 +140,30 @@ TEST(SystemCallFaults, EveryChangeOfAnUpdateFailsInTurn) {
 
 TEST(SystemCallFaults, EveryChangeOfAnExtractionFailsInTurn) {
     if (!canFailSystemCalls()) GTEST_SKIP() << "no system call faults on this host";
-    std::string content;
-    FileMap extracted;
-    for (int k = 0; k < 3; ++k) {
-        const std::string name = "FILE" + std::to_string(k);
-        const std::string data = noiseBytes(1000 + 500 * static_cast<std::size_t>(k), 10 + k);
-        content += storedEntry(name, data);
-        extracted["out/" + name + ".$C"] =
-            hobetaFile(name, 'C', 0, static_cast<unsigned>(data.size()),
-                       static_cast<unsigned>((data.size() + 255) / 256), data);
-    }
-    const FileMap before = archiveFiles("arch", "ARCH", content);
+    const Extraction e = extractionOf("FILE", {1000, 1500, 2000}, 10);
     int failures = 0;
     for (int nth = 1;; ++nth) {
         std::string call;
         SCOPED_TRACE("change " + std::to_string(nth));
         TempDir dir;
-        dir.writeAll(before);
+        dir.writeAll(e.archive);
         ChildOptions options;
         options.intervention = failNthChange(nth, EIO, &call);
         const ChildResult result = runChild(unvorlakBinary(), dir, {"-d", "out", "arch"}, options);
         if (result.traceRefused) GTEST_SKIP() << "this host does not allow ptrace";
         if (!result.intervened) break;
         SCOPED_TRACE("failing " + call);
-        FileMap after = dir.files();
+        const FileMap after = dir.files();
         if (!isCleanUp(call)) {
             EXPECT_EQ(leftovers(after), std::vector<std::string>{});
         }
-        for (const auto& [name, bytes] : before) {
-            EXPECT_TRUE(after[name] == bytes) << name;
-            after.erase(name);
-        }
-        for (const auto& [name, bytes] : after) {
-            if (name.find("/.vorlak-") != std::string::npos) continue;
-            ASSERT_EQ(extracted.count(name), 1u) << name;
-            EXPECT_TRUE(bytes == extracted.at(name)) << name << " is not whole";
-        }
+        const std::size_t whole = expectArchiveKeptAndFilesWhole(after, e, true);
         if (result.status != 0) {
             ++failures;
             EXPECT_EQ(result.status, 13);
             EXPECT_NE(result.out.find("Error: can't "), std::string::npos) << result.out;
         } else {
-            EXPECT_EQ(after.size() - leftovers(after).size(), extracted.size());
+            EXPECT_EQ(whole, e.extracted.size());
         }
     }
     EXPECT_GT(failures, 2);
@@ -198,37 +221,22 @@ TEST(SystemCallFaults, EveryLookOfAnUpdateFailsInTurn) {
 // what is extracted is whole, and the run ends with a defined status and a message.
 TEST(SystemCallFaults, EveryLookOfAnExtractionFailsInTurn) {
     if (!canFailSystemCalls()) GTEST_SKIP() << "no system call faults on this host";
-    std::string content;
-    FileMap extracted;
-    for (int k = 0; k < 3; ++k) {
-        const std::string name = "BIG" + std::to_string(k);
-        const std::string data = noiseBytes(30000, 40 + k);
-        content += storedEntry(name, data);
-        extracted["out/" + name + ".$C"] = hobetaFile(name, 'C', 0, 30000, 118, data);
-    }
-    const FileMap before = archiveFiles("arch", "ARCH", content);
+    const Extraction e = extractionOf("BIG", {30000, 30000, 30000}, 40);
     int failures = 0;
     for (int nth = 1;; ++nth) {
         std::string call;
         SCOPED_TRACE("look " + std::to_string(nth));
         TempDir dir;
-        dir.writeAll(before);
+        dir.writeAll(e.archive);
         ChildOptions options;
         options.intervention = failNthLook(dir.path(), nth, EIO, &call);
         const ChildResult result = runChild(unvorlakBinary(), dir, {"-d", "out", "arch"}, options);
         if (result.traceRefused) GTEST_SKIP() << "this host does not allow ptrace";
         if (!result.intervened) break;
         SCOPED_TRACE("failing " + call);
-        FileMap after = dir.files();
+        const FileMap after = dir.files();
         EXPECT_EQ(leftovers(after), std::vector<std::string>{});
-        for (const auto& [name, bytes] : before) {
-            EXPECT_TRUE(after[name] == bytes) << name;
-            after.erase(name);
-        }
-        for (const auto& [name, bytes] : after) {
-            ASSERT_EQ(extracted.count(name), 1u) << name;
-            EXPECT_TRUE(bytes == extracted.at(name)) << name << " is not whole";
-        }
+        const std::size_t whole = expectArchiveKeptAndFilesWhole(after, e, false);
         if (result.status != 0) {
             ++failures;
             EXPECT_TRUE((result.status >= 1 && result.status <= 6) ||
@@ -236,7 +244,7 @@ TEST(SystemCallFaults, EveryLookOfAnExtractionFailsInTurn) {
                 << result.status;
             EXPECT_NE(result.out.find("Error"), std::string::npos) << result.out;
         } else {
-            EXPECT_EQ(after.size(), extracted.size()) << result.out;
+            EXPECT_EQ(whole, e.extracted.size()) << result.out;
         }
     }
     EXPECT_GT(failures, 2);
