@@ -8,6 +8,14 @@
 
 namespace vorlak {
 
+// The next entry that NAMES selected, in archive order; false after the last one.
+[[nodiscard]] inline bool nextSelected(const UnvorlakRun& run, EntryWalk& walk, EntryRef& entry) {
+    while (nextEntry(run.archive.image, walk, entry)) {
+        if (run.selected[entry.index]) return true;
+    }
+    return false;
+}
+
 int listEntries(UnvorlakRun& run, const UnvorlakOptions& options);
 int testEntries(UnvorlakRun& run, const UnvorlakOptions& options);
 int extractEntries(UnvorlakRun& run, const UnvorlakOptions& options);

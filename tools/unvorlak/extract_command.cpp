@@ -36,8 +36,7 @@ int extractEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
     int status = UnvorlakStatus::Done;
     EntryWalk walk;
     EntryRef entry;
-    while (nextEntry(run.archive.image, walk, entry)) {
-        if (!run.selected[entry.index]) continue;
+    while (nextSelected(run, walk, entry)) {
         const PcName& hobetaName = run.names.names[entry.index];
         const PcName name = options.raw ? rawFileName(hobetaName) : hobetaName;
         const DecodedEntry decoded = decodeEntry(entry.fields, entry.data, fileData(run));

@@ -43,9 +43,7 @@ int writeDiskImage(UnvorlakRun& run, const UnvorlakOptions& options) {
     std::uint64_t sectors = 0;
     EntryWalk walk;
     EntryRef entry;
-    while (nextEntry(run.archive.image, walk, entry)) {
-        if (run.selected[entry.index]) sectors += entry.fields.sectors;
-    }
+    while (nextSelected(run, walk, entry)) sectors += entry.fields.sectors;
     switch (checkDiskFit(run.selectedCount, sectors)) {
     case DiskFit::Fits: break;
     case DiskFit::TooManyFiles:
@@ -66,8 +64,7 @@ int writeDiskImage(UnvorlakRun& run, const UnvorlakOptions& options) {
     DiskImage& image = run.disk;
     beginDiskImage(image, kind, run.selectedCount, run.archive.internalName);
     walk = {};
-    while (nextEntry(run.archive.image, walk, entry)) {
-        if (!run.selected[entry.index]) continue;
+    while (nextSelected(run, walk, entry)) {
         DecodedEntry decoded;
         if (!decodeOrReport(run, entry, "no image written", decoded)) {
             return UnvorlakStatus::Damaged;

@@ -11,8 +11,7 @@ int listEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
     std::uint64_t packed = 0;
     EntryWalk walk;
     EntryRef entry;
-    while (nextEntry(run.archive.image, walk, entry)) {
-        if (!run.selected[entry.index]) continue;
+    while (nextSelected(run, walk, entry)) {
         // The size a BASIC-typed entry really has is the one its CRC confirms; a damaged entry
         // shows the size its fields give first.
         const DecodedEntry decoded = decodeEntry(entry.fields, entry.data, fileData(run));

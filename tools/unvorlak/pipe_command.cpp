@@ -10,14 +10,12 @@ int pipeEntries(UnvorlakRun& run, const UnvorlakOptions&) {
     // or none of it.
     EntryWalk walk;
     EntryRef entry;
-    while (nextEntry(run.archive.image, walk, entry)) {
-        if (!run.selected[entry.index]) continue;
+    while (nextSelected(run, walk, entry)) {
         DecodedEntry decoded;
         if (!decodeOrReport(run, entry, "nothing written", decoded)) return UnvorlakStatus::Damaged;
     }
     walk = {};
-    while (nextEntry(run.archive.image, walk, entry)) {
-        if (!run.selected[entry.index]) continue;
+    while (nextSelected(run, walk, entry)) {
         const DecodedEntry decoded = decodeEntry(entry.fields, entry.data, fileData(run));
         if (decoded.check != EntryCheck::Ok || !writeStandardOutput(fileData(run), decoded.size)) {
             return UnvorlakStatus::WriteFailed;

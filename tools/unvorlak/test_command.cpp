@@ -28,8 +28,7 @@ int testEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
     std::size_t failed = 0;
     EntryWalk walk;
     EntryRef entry;
-    while (nextEntry(run.archive.image, walk, entry)) {
-        if (!run.selected[entry.index]) continue;
+    while (nextSelected(run, walk, entry)) {
         const DecodedEntry decoded = decodeEntry(entry.fields, entry.data, fileData(run));
         if (decoded.check != EntryCheck::Ok) ++failed;
         if (decoded.check == EntryCheck::Ok && options.quiet) continue;
