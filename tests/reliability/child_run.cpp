@@ -57,12 +57,7 @@ void drain(int fd, std::string& sink) {
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(TraceRefusedStatus);
         ::raise(SIGSTOP); // the parent sets its options before anything else happens
     }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
-    ::_exit(127);
+    execBinary(binary, args);
 }
 
 int waitFor(pid_t child) {

@@ -123,12 +123,7 @@ RunResult runBinary(const std::string& binary, const TempDir& dir,
         ::close(outPipe[0]);
         ::close(errPipe[0]);
         if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(binary.c_str()));
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execv(binary.c_str(), argv.data());
-        ::_exit(127);
+        execBinary(binary, args);
     }
     ::close(outPipe[1]);
     ::close(errPipe[1]);
@@ -165,6 +160,15 @@ RunResult runUnvorlak(const TempDir& dir, const std::vector<std::string>& args) 
     RunResult result = runBinary(unvorlakBinary(), dir, args);
     EXPECT_EQ(result.err, "");
     return result;
+}
+
+void execBinary(const std::string& binary, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
 }
 
 std::string vorlakBinary() {

@@ -43,6 +43,9 @@ RunResult runBinary(const std::string& binary, const TempDir& dir,
 // Runs unvorlak with args in dir, expecting nothing on standard error.
 RunResult runUnvorlak(const TempDir& dir, const std::vector<std::string>& args);
 
+// In a forked child: replaces the process with binary and args; exits 127 when exec fails.
+[[noreturn]] void execBinary(const std::string& binary, const std::vector<std::string>& args);
+
 std::string vorlakBinary();   // $VORLAK_BIN
 std::string unvorlakBinary(); // $UNVORLAK_BIN
 std::string sourceDir();      // $VORLAK_SOURCE_DIR
