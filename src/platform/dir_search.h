@@ -2,12 +2,15 @@
 // Names are matched with fnmatch rules, case-sensitive, '\' taken literally; a leading '.' is
 // matched only by a literal '.'. Only regular files are delivered (a symbolic link counts as
 // what it points to), in strcmp order of their names. Wildcards in the directory part are
-// not expanded. Only '/' separates directories on this host.
+// not expanded. A name is delivered without the pattern's directory part: that is the first
+// directoryPrefixLength(pattern) characters of the pattern.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "platform/path.h"
 
 namespace vorlak {
 
@@ -15,9 +18,6 @@ struct DirSearch {
     std::vector<std::string> names; // matching names, sorted
     std::size_t next = 0;           // index of the next name to deliver
 };
-
-// Length of the directory prefix of path: everything up to and including its last '/', or 0.
-[[nodiscard]] std::size_t directoryPrefixLength(const char* path);
 
 // Starts a search for pattern and delivers its first name. False when the directory cannot be
 // read or nothing matches; there is nothing to close then.

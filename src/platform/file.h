@@ -29,9 +29,6 @@ struct File {
 // Sets the read position back to the first byte.
 [[nodiscard]] bool rewindFile(File& file);
 
-// Creates path, or truncates and replaces it, for reading and writing (mode 0666 less umask).
-[[nodiscard]] bool createOrReplace(File& file, const char* path);
-
 // Writes n bytes, looping over short writes and EINTR; returns how many were written.
 [[nodiscard]] std::size_t writeBytes(File& file, const void* source, std::size_t n);
 

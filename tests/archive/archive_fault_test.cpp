@@ -6,6 +6,7 @@
 #include "archive/volume_writer.h"
 #include "archive_files.h"
 #include "fault_seams.h"
+#include "platform/system_calls.h"
 
 namespace vorlak {
 namespace {
@@ -20,8 +21,8 @@ using test::WriteResult;
 
 class FaultTest : public ::testing::Test {
   protected:
-    void SetUp() override { test::faultPlan() = {}; }
-    void TearDown() override { test::faultPlan() = {}; }
+    void SetUp() override { test::installFaultCalls(); }
+    void TearDown() override { resetSystemCalls(); }
 };
 
 const std::string& seriesContent() {

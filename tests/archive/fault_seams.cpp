@@ -2,83 +2,89 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/file.h"
-#include "platform/file_replace.h"
+#include "platform/system_calls.h"
 
-namespace vorlak {
+namespace vorlak::test {
 
 namespace {
 
-// How many of n bytes the budget lets through; takes them from it.
-std::size_t allowed(std::int64_t& budget, std::size_t n) {
-    if (budget < 0) return n;
-    const auto granted = std::min<std::size_t>(n, static_cast<std::size_t>(budget));
-    budget -= static_cast<std::int64_t>(granted);
-    return granted;
+SystemCalls real; // the table as it was before the stand-ins went in
+
+// How many of n bytes a budget lets one call move; spend takes off what it moved.
+std::size_t allowed(std::int64_t budget, std::size_t n) {
+    return budget < 0 ? n : std::min<std::size_t>(n, static_cast<std::size_t>(budget));
+}
+
+void spend(std::int64_t& budget, ssize_t moved) {
+    if (budget >= 0 && moved > 0) budget -= moved;
+}
+
+int openUnlessUnopenable(const char* path, int flags, mode_t mode) {
+    if (faultPlan().unopenable == path) {
+        errno = EACCES;
+        return -1;
+    }
+    return real.open(path, flags, mode);
+}
+
+// A read that finds the end of the file once the budget is spent.
+ssize_t readWithinBudget(int fd, void* buffer, size_t n) {
+    std::int64_t& budget = faultPlan().readBudget;
+    const ssize_t got = real.read(fd, buffer, allowed(budget, n));
+    spend(budget, got);
+    return got;
+}
+
+// A write that finds the disk full once the budget is spent. The console is no file: what
+// the code under test prints there goes out whole.
+ssize_t writeWithinBudget(int fd, const void* buffer, size_t n) {
+    std::int64_t& budget = faultPlan().writeBudget;
+    if (fd == STDOUT_FILENO) return real.write(fd, buffer, n);
+    if (budget == 0 && n > 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const ssize_t put = real.write(fd, buffer, allowed(budget, n));
+    spend(budget, put);
+    return put;
+}
+
+int syncUnlessFailing(int fd) {
+    if (faultPlan().failSync) {
+        errno = EIO;
+        return -1;
+    }
+    return real.fsync(fd);
+}
+
+int renameUnlessFailing(const char* from, const char* to) {
+    FaultPlan& plan = faultPlan();
+    if (plan.renamesSeen++ == plan.failingRename) {
+        errno = EIO;
+        return -1;
+    }
+    return real.rename(from, to);
 }
 
 } // namespace
-
-bool openForReading(File& file, const char* path) {
-    file.fd = -1;
-    if (test::faultPlan().unopenable == path) return false;
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return false;
-    }
-    file.fd = fd;
-    return true;
-}
-
-std::size_t readBytes(File& file, void* destination, std::size_t n) {
-    const std::size_t wanted = allowed(test::faultPlan().readBudget, n);
-    std::size_t total = 0;
-    while (total < wanted) {
-        const ssize_t got =
-            ::read(file.fd, static_cast<char*>(destination) + total, wanted - total);
-        if (got <= 0) break;
-        total += static_cast<std::size_t>(got);
-    }
-    return total;
-}
-
-std::size_t writeBytes(File& file, const void* source, std::size_t n) {
-    const std::size_t wanted = allowed(test::faultPlan().writeBudget, n);
-    std::size_t total = 0;
-    while (total < wanted) {
-        const ssize_t put =
-            ::write(file.fd, static_cast<const char*>(source) + total, wanted - total);
-        if (put <= 0) break;
-        total += static_cast<std::size_t>(put);
-    }
-    return total;
-}
-
-bool syncFile(File& file) {
-    return !test::faultPlan().failSync && ::fsync(file.fd) == 0;
-}
-
-bool renameFile(const char* from, const char* to) {
-    test::FaultPlan& plan = test::faultPlan();
-    if (plan.renamesSeen++ == plan.failingRename) return false;
-    return std::rename(from, to) == 0;
-}
-
-namespace test {
 
 FaultPlan& faultPlan() {
     static FaultPlan plan;
     return plan;
 }
 
-} // namespace test
-} // namespace vorlak
+void installFaultCalls() {
+    faultPlan() = {};
+    resetSystemCalls();
+    real = systemCalls();
+    SystemCalls& calls = systemCalls();
+    calls.open = openUnlessUnopenable;
+    calls.read = readWithinBudget;
+    calls.write = writeWithinBudget;
+    calls.fsync = syncUnlessFailing;
+    calls.rename = renameUnlessFailing;
+}
+
+} // namespace vorlak::test

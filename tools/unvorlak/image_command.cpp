@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "output_file.h"
 #include "platform/console.h"
+#include "platform/path.h"
 #include "platform/path_limits.h"
 
 namespace vorlak {
@@ -19,17 +20,8 @@ struct SplitPath {
 };
 
 bool splitPath(const char* path, SplitPath& split) {
-    const char* slash = std::strrchr(path, '/');
-    if (slash == nullptr) {
-        std::strcpy(split.directory.data(), ".");
-        split.name = path;
-    } else {
-        const std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
-        if (length > MaxPathLength) return false;
-        std::memcpy(split.directory.data(), path, length);
-        split.directory[length] = '\0';
-        split.name = slash + 1;
-    }
+    if (!directoryOf(path, split.directory)) return false;
+    split.name = path + directoryPrefixLength(path);
     return split.name[0] != '\0' && std::strcmp(split.name, ".") != 0 &&
            std::strcmp(split.name, "..") != 0;
 }

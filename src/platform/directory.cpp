@@ -1,0 +1,132 @@
+#include "platform/directory.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+
+#include "platform/dir_search.h"
+#include "platform/path_limits.h"
+#include "platform/side_name.h"
+#include "platform/system_calls.h"
+
+namespace vorlak {
+
+namespace {
+
+int openAsDirectory(const char* path) {
+    return retryInterrupted(
+        [&] { return systemCalls().open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); });
+}
+
+// Makes every missing directory along path, parents first.
+bool makeDirectories(const char* path) {
+    char partial[MaxPathLength + 1];
+    const std::size_t length = std::strlen(path);
+    if (length > MaxPathLength) return false;
+    std::memcpy(partial, path, length + 1);
+    for (std::size_t i = 1; i <= length; ++i) {
+        if (partial[i] != '/' && partial[i] != '\0') continue;
+        const char kept = partial[i];
+        partial[i] = '\0';
+        if (systemCalls().mkdir(partial, 0777) != 0 && errno != EEXIST) return false;
+        partial[i] = kept;
+    }
+    return true;
+}
+
+// True when name, in the open directory, is a regular file or a link to one.
+bool isRegularFile(DIR* directory, const char* name) {
+    struct stat info;
+    return systemCalls().fstatat(::dirfd(directory), name, &info, 0) == 0 && S_ISREG(info.st_mode);
+}
+
+} // namespace
+
+bool openDirectory(Directory& directory, const char* path, bool create) {
+    directory.fd = openAsDirectory(path);
+    if (directory.fd < 0 && create && errno == ENOENT && makeDirectories(path)) {
+        directory.fd = openAsDirectory(path);
+    }
+    return directory.fd >= 0;
+}
+
+void closeDirectory(Directory& directory) {
+    if (directory.fd >= 0) systemCalls().close(directory.fd);
+    directory.fd = -1;
+}
+
+bool existsInDirectory(const Directory& directory, const char* name) {
+    struct stat info;
+    return systemCalls().fstatat(directory.fd, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool createTemporaryIn(const Directory& directory, File& file, std::span<char> name) {
+    // No directory part: the name is relative to the open directory.
+    return createSideFile(directory.fd, "", O_WRONLY, file, name);
+}
+
+PlaceResult placeFile(const Directory& directory, const char* temporaryName, const char* finalName,
+                      bool replace) {
+    const SystemCalls& calls = systemCalls();
+    if (replace) {
+        return calls.renameat(directory.fd, temporaryName, directory.fd, finalName) == 0
+                   ? PlaceResult::Placed
+                   : PlaceResult::Failed;
+    }
+    if (calls.renameat2(directory.fd, temporaryName, directory.fd, finalName, RENAME_NOREPLACE) ==
+        0) {
+        return PlaceResult::Placed;
+    }
+    if (errno == EEXIST) return PlaceResult::Exists;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return PlaceResult::Failed;
+    // A file system without that rename: a second link fails just as surely when the name is
+    // taken; the temporary name is dropped once the file stands under its own.
+    if (calls.linkat(directory.fd, temporaryName, directory.fd, finalName, 0) != 0) {
+        return errno == EEXIST ? PlaceResult::Exists : PlaceResult::Failed;
+    }
+    calls.unlinkat(directory.fd, temporaryName, 0);
+    return PlaceResult::Placed;
+}
+
+bool removeFromDirectory(const Directory& directory, const char* name) {
+    return systemCalls().unlinkat(directory.fd, name, 0) == 0;
+}
+
+bool searchFirst(DirSearch& search, const char* pattern, const char*& name) {
+    const SystemCalls& calls = systemCalls();
+    searchClose(search);
+    const std::size_t prefix = directoryPrefixLength(pattern);
+    const std::string directoryPath = prefix == 0 ? std::string(".") : std::string(pattern, prefix);
+    const char* namePattern = pattern + prefix;
+
+    DIR* directory = calls.opendir(directoryPath.c_str());
+    if (directory == nullptr) return false;
+    while (const dirent* entry = calls.readdir(directory)) {
+        if (::fnmatch(namePattern, entry->d_name, FNM_PERIOD | FNM_NOESCAPE) != 0) continue;
+        if (!isRegularFile(directory, entry->d_name)) continue;
+        search.names.emplace_back(entry->d_name);
+    }
+    calls.closedir(directory);
+
+    std::sort(search.names.begin(), search.names.end(),
+              [](const std::string& a, const std::string& b) {
+                  return std::strcmp(a.c_str(), b.c_str()) < 0;
+              });
+    return searchNext(search, name);
+}
+
+bool searchNext(DirSearch& search, const char*& name) {
+    if (search.next >= search.names.size()) return false;
+    name = search.names[search.next++].c_str();
+    return true;
+}
+
+void searchClose(DirSearch& search) {
+    search.names.clear();
+    search.next = 0;
+}
+
+} // namespace vorlak

@@ -1,0 +1,177 @@
+#include "platform/file_replace.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/path.h"
+#include "platform/path_limits.h"
+#include "platform/side_name.h"
+#include "platform/system_calls.h"
+
+namespace vorlak {
+
+namespace {
+
+// The kernel's own limit on links followed while resolving one path.
+constexpr int MaxLinksFollowed = 40;
+
+PathInfo describe(const char* path, int statError, const struct stat& info) {
+    PathInfo result;
+    if (statError != 0) {
+        // A missing component or a link into nowhere: nothing stands there. Anything else
+        // (no permission to look, a loop of links) cannot be treated as a free name.
+        result.kind =
+            (statError == ENOENT || statError == ENOTDIR) ? PathKind::Missing : PathKind::Other;
+        return result;
+    }
+    result.kind = S_ISREG(info.st_mode) ? PathKind::Regular : PathKind::Other;
+    result.mode = static_cast<std::uint32_t>(info.st_mode & 07777);
+    result.device = static_cast<std::uint64_t>(info.st_dev);
+    result.inode = static_cast<std::uint64_t>(info.st_ino);
+    result.writable = result.kind == PathKind::Regular && systemCalls().access(path, W_OK) == 0;
+    return result;
+}
+
+// A 64-bit mix (splitmix64 finaliser) so that neighbouring inputs give unrelated names.
+std::uint64_t mix(std::uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9u;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBu;
+    return x ^ (x >> 31);
+}
+
+// Moves path onto a fresh empty file made for the purpose, so no other file is ever replaced.
+bool moveBeside(const char* path, std::span<char> kept) {
+    File placeholder;
+    if (!createFileBeside(placeholder, path, kept)) return false;
+    closeFile(placeholder);
+    if (systemCalls().rename(path, kept.data()) == 0) return true;
+    systemCalls().unlink(kept.data());
+    return false;
+}
+
+} // namespace
+
+PathInfo inspectPath(const char* path) {
+    struct stat info {};
+    const int statError = systemCalls().stat(path, &info) == 0 ? 0 : errno;
+    return describe(path, statError, info);
+}
+
+PathInfo inspectEntry(const char* path) {
+    struct stat info {};
+    const int statError = systemCalls().lstat(path, &info) == 0 ? 0 : errno;
+    return describe(path, statError, info);
+}
+
+bool resolveLinks(const char* path, std::span<char> target) {
+    const SystemCalls& calls = systemCalls();
+    const std::size_t pathLength = std::strlen(path);
+    if (pathLength + 1 > target.size()) return false;
+    std::memcpy(target.data(), path, pathLength + 1);
+
+    char link[MaxPathLength + 1];
+    for (int hops = 0; hops <= MaxLinksFollowed; ++hops) {
+        struct stat info {};
+        if (calls.lstat(target.data(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+        const ssize_t got = calls.readlink(target.data(), link, sizeof link);
+        if (got <= 0 || static_cast<std::size_t>(got) >= sizeof link) return false;
+        const auto linkLength = static_cast<std::size_t>(got);
+        link[linkLength] = '\0';
+
+        // An absolute link replaces the path; a relative one is taken from the link's directory.
+        const std::size_t keep = link[0] == '/' ? 0 : directoryPrefixLength(target.data());
+        if (keep + linkLength + 1 > target.size()) return false;
+        std::memcpy(target.data() + keep, link, linkLength + 1);
+    }
+    return false; // a loop, or a chain longer than the system would follow
+}
+
+bool makeSideName(const char* path, unsigned attempt, std::span<char> name) {
+    static constexpr char Prefix[] = ".vorlak-";
+    static constexpr std::size_t PrefixLength = sizeof Prefix - 1;
+    static constexpr std::size_t Digits = 12;
+    static constexpr char Hex[] = "0123456789abcdef";
+
+    const std::size_t directoryLength = directoryPrefixLength(path);
+    if (directoryLength + PrefixLength + Digits + 1 > name.size()) return false;
+
+    timespec now{};
+    systemCalls().clock_gettime(CLOCK_REALTIME, &now);
+    std::uint64_t seed = mix((static_cast<std::uint64_t>(systemCalls().getpid()) << 32) ^ attempt);
+    seed = mix(seed ^ static_cast<std::uint64_t>(now.tv_sec) * 1000000007u ^
+               static_cast<std::uint64_t>(now.tv_nsec));
+
+    char* out = name.data();
+    std::memcpy(out, path, directoryLength);
+    out += directoryLength;
+    std::memcpy(out, Prefix, PrefixLength);
+    out += PrefixLength;
+    for (std::size_t i = 0; i < Digits; ++i, seed >>= 4) *out++ = Hex[seed & 15u];
+    *out = '\0';
+    return true;
+}
+
+bool createSideFile(int directoryFd, const char* path, int access, File& file,
+                    std::span<char> name) {
+    file.fd = -1;
+    for (unsigned attempt = 0; attempt < SideNameAttempts; ++attempt) {
+        if (!makeSideName(path, attempt, name)) return false;
+        const int fd = retryInterrupted([&] {
+            return systemCalls().openat(
+                directoryFd, name.data(),
+                access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+        });
+        if (fd >= 0) {
+            file.fd = fd;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+bool createFileBeside(File& file, const char* path, std::span<char> name) {
+    return createSideFile(AT_FDCWD, path, O_RDWR, file, name);
+}
+
+bool setFileMode(File& file, std::uint32_t mode) {
+    return file.fd >= 0 && systemCalls().fchmod(file.fd, static_cast<mode_t>(mode & 07777)) == 0;
+}
+
+bool syncFile(File& file) {
+    return file.fd >= 0 && retryInterrupted([&] { return systemCalls().fsync(file.fd); }) == 0;
+}
+
+void syncDirectoryOf(const char* path) {
+    const SystemCalls& calls = systemCalls();
+    char directory[MaxPathLength + 1];
+    if (!directoryOf(path, directory)) return;
+    const int fd = calls.open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) return;
+    (void)calls.fsync(fd);
+    calls.close(fd);
+}
+
+bool renameFile(const char* from, const char* to) {
+    return systemCalls().rename(from, to) == 0;
+}
+
+bool keepFileBeside(const char* path, std::span<char> kept, bool& movedAway) {
+    movedAway = false;
+    for (unsigned attempt = 0; attempt < SideNameAttempts; ++attempt) {
+        if (!makeSideName(path, attempt, kept)) return false;
+        if (systemCalls().link(path, kept.data()) == 0) return true;
+        if (errno == EEXIST) continue;
+        // EPERM, EOPNOTSUPP (no hard links here), EMLINK: keep the file by moving it instead.
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return false;
+        movedAway = moveBeside(path, kept);
+        return movedAway;
+    }
+    return false;
+}
+
+} // namespace vorlak
