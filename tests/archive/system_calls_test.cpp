@@ -1,0 +1,153 @@
+// The platform services as they meet the system calls beneath them, by way of the table: calls
+// interrupted by a signal or doing only part of the work, and calls that fail outright.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <string>
+#include <type_traits>
+
+#include "platform/dir_search.h"
+#include "platform/directory.h"
+#include "platform/file.h"
+#include "platform/file_replace.h"
+#include "platform/path_limits.h"
+#include "platform/system_calls.h"
+#include "support/e2e.h"
+
+namespace vorlak {
+namespace {
+
+class SystemCallTest : public ::testing::Test {
+  protected:
+    void SetUp() override { resetSystemCalls(); }
+    void TearDown() override { resetSystemCalls(); }
+};
+
+SystemCalls real;
+int callsSeen = 0;
+
+// Every other call is interrupted before it does anything; the others move 7 bytes at most.
+bool interruptNow() {
+    if (callsSeen++ % 2 != 0) return false;
+    errno = EINTR;
+    return true;
+}
+
+int interruptedOpen(const char* path, int flags, mode_t mode) {
+    return interruptNow() ? -1 : real.open(path, flags, mode);
+}
+int interruptedOpenat(int directoryFd, const char* path, int flags, mode_t mode) {
+    return interruptNow() ? -1 : real.openat(directoryFd, path, flags, mode);
+}
+ssize_t interruptedRead(int fd, void* buffer, size_t n) {
+    return interruptNow() ? -1 : real.read(fd, buffer, std::min<size_t>(n, 7));
+}
+ssize_t interruptedWrite(int fd, const void* buffer, size_t n) {
+    return interruptNow() ? -1 : real.write(fd, buffer, std::min<size_t>(n, 7));
+}
+int interruptedFsync(int fd) {
+    return interruptNow() ? -1 : real.fsync(fd);
+}
+
+TEST_F(SystemCallTest, InterruptedAndPartialCallsAreMadeAgain) {
+    test::TempDir dir;
+    std::string bytes(1000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 37 + 11);
+    real = systemCalls();
+    callsSeen = 0;
+    SystemCalls& calls = systemCalls();
+    calls.open = interruptedOpen;
+    calls.openat = interruptedOpenat;
+    calls.read = interruptedRead;
+    calls.write = interruptedWrite;
+    calls.fsync = interruptedFsync;
+
+    const std::string target = dir.at("file");
+    File file;
+    std::array<char, MaxPathLength + 1> name{};
+    ASSERT_TRUE(createFileBeside(file, target.c_str(), name));
+    EXPECT_EQ(writeBytes(file, bytes.data(), bytes.size()), bytes.size());
+    EXPECT_TRUE(syncFile(file));
+    closeFile(file);
+    ASSERT_TRUE(openForReading(file, name.data()));
+    std::string back(bytes.size() + 10, '\0');
+    EXPECT_EQ(readBytes(file, back.data(), back.size()), bytes.size());
+    closeFile(file);
+    back.resize(bytes.size());
+    EXPECT_EQ(back, bytes);
+    Directory directory;
+    ASSERT_TRUE(openDirectory(directory, dir.at("made/inside").c_str(), true));
+    closeDirectory(directory);
+    EXPECT_GT(callsSeen, 2 * 2 * (1000 / 7));
+}
+
+// Makes entry a call that fails with EIO.
+template <typename Result, typename... Arguments> void failing(Result (*&entry)(Arguments...)) {
+    entry = [](Arguments...) -> Result {
+        errno = EIO;
+        if constexpr (std::is_pointer_v<Result>) {
+            return nullptr;
+        } else {
+            return Result(-1);
+        }
+    };
+}
+
+TEST_F(SystemCallTest, EveryServiceReportsTheFailureOfTheCallsBeneathIt) {
+    test::TempDir dir;
+    dir.write("old", "bytes");
+    const std::string old = dir.at("old");
+    Directory directory;
+    ASSERT_TRUE(openDirectory(directory, dir.path().c_str(), false));
+    File open;
+    ASSERT_TRUE(openForReading(open, old.c_str()));
+
+    SystemCalls& calls = systemCalls();
+    failing(calls.open), failing(calls.openat), failing(calls.read), failing(calls.write);
+    failing(calls.lseek), failing(calls.fcntl), failing(calls.dup2), failing(calls.close);
+    failing(calls.fstat), failing(calls.fstatat), failing(calls.stat), failing(calls.lstat);
+    failing(calls.access), failing(calls.readlink), failing(calls.fchmod), failing(calls.fsync);
+    failing(calls.mkdir), failing(calls.rename), failing(calls.renameat), failing(calls.renameat2);
+    failing(calls.link), failing(calls.linkat), failing(calls.unlink), failing(calls.unlinkat);
+    failing(calls.opendir), failing(calls.readdir), failing(calls.closedir);
+
+    std::array<char, MaxPathLength + 1> name{};
+    File file;
+    Directory other;
+    bool movedAway = false;
+    char byte = 0;
+    std::uint64_t size = 0;
+    DirSearch search;
+    const char* found = nullptr;
+    // A path that cannot be examined may still stand there: it is never taken for a free name.
+    EXPECT_TRUE(pathExists(dir.at("new").c_str()));
+    EXPECT_EQ(inspectPath(old.c_str()).kind, PathKind::Other);
+    EXPECT_EQ(inspectEntry(old.c_str()).kind, PathKind::Other);
+    EXPECT_FALSE(existsInDirectory(directory, "old"));
+    EXPECT_FALSE(openForReading(file, old.c_str()));
+    EXPECT_FALSE(fileSize(open, size));
+    EXPECT_EQ(readBytes(open, &byte, 1), 0u);
+    EXPECT_FALSE(rewindFile(open));
+    EXPECT_EQ(writeBytes(open, &byte, 1), 0u);
+    EXPECT_FALSE(setFileMode(open, 0644));
+    EXPECT_FALSE(syncFile(open));
+    EXPECT_FALSE(createFileBeside(file, old.c_str(), name));
+    EXPECT_FALSE(createTemporaryIn(directory, file, name));
+    EXPECT_FALSE(keepFileBeside(old.c_str(), name, movedAway));
+    EXPECT_FALSE(renameFile(old.c_str(), dir.at("new").c_str()));
+    EXPECT_EQ(placeFile(directory, "old", "new", true), PlaceResult::Failed);
+    EXPECT_EQ(placeFile(directory, "old", "new", false), PlaceResult::Failed);
+    EXPECT_FALSE(removeFromDirectory(directory, "old"));
+    EXPECT_FALSE(deleteFile(old.c_str()));
+    EXPECT_FALSE(openDirectory(other, dir.at("made").c_str(), true));
+    EXPECT_FALSE(searchFirst(search, (dir.path() + "/*").c_str(), found));
+
+    resetSystemCalls();
+    closeFile(open);
+    closeDirectory(directory);
+    EXPECT_EQ(dir.files(), (test::FileMap{{"old", "bytes"}}));
+}
+
+} // namespace
+} // namespace vorlak
