@@ -1,4 +1,4 @@
-// Unique hidden names beside a path, for temporary and kept files.
+// Unique hidden names beside a path, for temporary and kept files (used inside this layer).
 #pragma once
 
 #include <span>
