@@ -12,8 +12,17 @@ namespace {
 
 SystemCalls real; // the table as it was before the stand-ins went in
 
-// How many of n bytes a budget lets one call move; spend takes off what it moved.
+// True when the plan has this call interrupted before it does anything.
+bool interruptNow() {
+    FaultPlan& plan = faultPlan();
+    if (!plan.interrupt || plan.callsSeen++ % 2 != 0) return false;
+    errno = EINTR;
+    return true;
+}
+
+// How many of n bytes one call may move under a budget; spend takes off what it moved.
 std::size_t allowed(std::int64_t budget, std::size_t n) {
+    if (faultPlan().pieceSize != 0) n = std::min(n, faultPlan().pieceSize);
     return budget < 0 ? n : std::min<std::size_t>(n, static_cast<std::size_t>(budget));
 }
 
@@ -22,6 +31,7 @@ void spend(std::int64_t& budget, ssize_t moved) {
 }
 
 int openUnlessUnopenable(const char* path, int flags, mode_t mode) {
+    if (interruptNow()) return -1;
     if (faultPlan().unopenable == path) {
         errno = EACCES;
         return -1;
@@ -29,8 +39,18 @@ int openUnlessUnopenable(const char* path, int flags, mode_t mode) {
     return real.open(path, flags, mode);
 }
 
+int openatUnlessUnopenable(int directoryFd, const char* path, int flags, mode_t mode) {
+    if (interruptNow()) return -1;
+    if (faultPlan().unopenable == path) {
+        errno = EACCES;
+        return -1;
+    }
+    return real.openat(directoryFd, path, flags, mode);
+}
+
 // A read that finds the end of the file once the budget is spent.
 ssize_t readWithinBudget(int fd, void* buffer, size_t n) {
+    if (interruptNow()) return -1;
     std::int64_t& budget = faultPlan().readBudget;
     const ssize_t got = real.read(fd, buffer, allowed(budget, n));
     spend(budget, got);
@@ -40,8 +60,9 @@ ssize_t readWithinBudget(int fd, void* buffer, size_t n) {
 // A write that finds the disk full once the budget is spent. The console is no file: what
 // the code under test prints there goes out whole.
 ssize_t writeWithinBudget(int fd, const void* buffer, size_t n) {
-    std::int64_t& budget = faultPlan().writeBudget;
     if (fd == STDOUT_FILENO) return real.write(fd, buffer, n);
+    if (interruptNow()) return -1;
+    std::int64_t& budget = faultPlan().writeBudget;
     if (budget == 0 && n > 0) {
         errno = ENOSPC;
         return -1;
@@ -52,6 +73,7 @@ ssize_t writeWithinBudget(int fd, const void* buffer, size_t n) {
 }
 
 int syncUnlessFailing(int fd) {
+    if (interruptNow()) return -1;
     if (faultPlan().failSync) {
         errno = EIO;
         return -1;
@@ -81,6 +103,7 @@ void installFaultCalls() {
     real = systemCalls();
     SystemCalls& calls = systemCalls();
     calls.open = openUnlessUnopenable;
+    calls.openat = openatUnlessUnopenable;
     calls.read = readWithinBudget;
     calls.write = writeWithinBudget;
     calls.fsync = syncUnlessFailing;

@@ -1,8 +1,10 @@
 // Faults for the fault tests, armed through the platform's table of system calls: reads or
-// writes that run out of bytes part-way, a flush or one rename that fails, a file that cannot
-// be opened. The stand-ins pass every other call on to the real one.
+// writes that run out of bytes part-way or move a few bytes at a time, calls interrupted by a
+// signal, a flush or one rename that fails, a file that cannot be opened. The stand-ins pass
+// every other call on to the real one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +13,9 @@ namespace vorlak::test {
 struct FaultPlan {
     std::int64_t readBudget = -1;  // bytes that reads may still deliver; -1 for no limit
     std::int64_t writeBudget = -1; // bytes that writes to files may still take; -1 for no limit
+    std::size_t pieceSize = 0;     // most bytes one read or write moves; 0 for no limit
+    bool interrupt = false;        // every other open, read, write and flush fails with EINTR
+    int callsSeen = 0;             // opens, reads, writes and flushes while interrupt is set
     bool failSync = false;         // flushing a file to the disk fails
     int failingRename = -1;        // number (from 0) of the rename that fails; -1 for none
     int renamesSeen = 0;

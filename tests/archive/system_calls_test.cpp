@@ -7,6 +7,7 @@
 #include <string>
 #include <type_traits>
 
+#include "fault_seams.h"
 #include "platform/dir_search.h"
 #include "platform/directory.h"
 #include "platform/file.h"
@@ -20,48 +21,16 @@ namespace {
 
 class SystemCallTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetSystemCalls(); }
+    void SetUp() override { test::installFaultCalls(); }
     void TearDown() override { resetSystemCalls(); }
 };
-
-SystemCalls real;
-int callsSeen = 0;
-
-// Every other call is interrupted before it does anything; the others move 7 bytes at most.
-bool interruptNow() {
-    if (callsSeen++ % 2 != 0) return false;
-    errno = EINTR;
-    return true;
-}
-
-int interruptedOpen(const char* path, int flags, mode_t mode) {
-    return interruptNow() ? -1 : real.open(path, flags, mode);
-}
-int interruptedOpenat(int directoryFd, const char* path, int flags, mode_t mode) {
-    return interruptNow() ? -1 : real.openat(directoryFd, path, flags, mode);
-}
-ssize_t interruptedRead(int fd, void* buffer, size_t n) {
-    return interruptNow() ? -1 : real.read(fd, buffer, std::min<size_t>(n, 7));
-}
-ssize_t interruptedWrite(int fd, const void* buffer, size_t n) {
-    return interruptNow() ? -1 : real.write(fd, buffer, std::min<size_t>(n, 7));
-}
-int interruptedFsync(int fd) {
-    return interruptNow() ? -1 : real.fsync(fd);
-}
 
 TEST_F(SystemCallTest, InterruptedAndPartialCallsAreMadeAgain) {
     test::TempDir dir;
     std::string bytes(1000, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 37 + 11);
-    real = systemCalls();
-    callsSeen = 0;
-    SystemCalls& calls = systemCalls();
-    calls.open = interruptedOpen;
-    calls.openat = interruptedOpenat;
-    calls.read = interruptedRead;
-    calls.write = interruptedWrite;
-    calls.fsync = interruptedFsync;
+    test::faultPlan().interrupt = true;
+    test::faultPlan().pieceSize = 7;
 
     const std::string target = dir.at("file");
     File file;
@@ -79,7 +48,8 @@ TEST_F(SystemCallTest, InterruptedAndPartialCallsAreMadeAgain) {
     Directory directory;
     ASSERT_TRUE(openDirectory(directory, dir.at("made/inside").c_str(), true));
     closeDirectory(directory);
-    EXPECT_GT(callsSeen, 2 * 2 * (1000 / 7));
+    // Each of the 143 pieces written and read was interrupted once.
+    EXPECT_GT(test::faultPlan().callsSeen, 4 * 143);
 }
 
 // Makes entry a call that fails with EIO.
