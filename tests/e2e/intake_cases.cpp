@@ -132,9 +132,9 @@ TEST(Intake, HobetaSizeTable) {
 struct Piece {
     std::string name;
     char type;
-    std::size_t length;       // the TR-DOS length field
-    std::size_t dataSize = 0; // the entry's data bytes when they differ from the length
-    std::size_t sectors = 0;  // the sector count when it differs from the length's
+    std::size_t length;          // the TR-DOS length field
+    std::size_t dataSize = 0;    // the entry's data bytes when they differ from the length
+    std::size_t sectors = 0;     // the sector count when it differs from the length's
     const char* live = "\b\b99"; // the live percentage of its line: one block of 100 bytes or more
 };
 
