@@ -1,10 +1,7 @@
 # The fuzz targets, one per directory under fuzz/, and the libraries each one links.
 # Included by fuzz/CMakeLists.txt (libFuzzer builds) and by the replay tests of tests/reliability.
-set(VORLAK_FUZZ_TARGETS loader stream roundtrip reference args)
-# These two check their results with unvorlak's own reading of entries.
-if(TARGET unvorlak_core)
-  list(APPEND VORLAK_FUZZ_TARGETS intake unvorlak)
-endif()
+# intake and unvorlak check their results with unvorlak's own reading of entries.
+set(VORLAK_FUZZ_TARGETS loader stream roundtrip reference args intake unvorlak)
 set(VORLAK_FUZZ_LIBS_loader vorlak_archive)
 set(VORLAK_FUZZ_LIBS_intake vorlak_intake unvorlak_core)
 set(VORLAK_FUZZ_LIBS_stream vorlak_explode)

@@ -13,44 +13,6 @@
 
 namespace vorlak::test {
 
-namespace {
-
-void putLe16(std::string& bytes, std::size_t at, std::size_t value) {
-    bytes[at] = static_cast<char>(value & 0xFF);
-    bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
-
-// A small replayable generator (xorshift32).
-std::uint32_t nextRandom(std::uint32_t& state) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
-
-} // namespace
-
-std::string entriesOfSize(std::size_t size, std::uint32_t seed) {
-    std::uint32_t state = seed | 1u;
-    std::string content;
-    char letter = 'A';
-    while (content.size() < size) {
-        const std::size_t remaining = size - content.size();
-        std::size_t packed = 1000 + nextRandom(state) % 40000;
-        // Never leave a rest too short for another entry header.
-        if (remaining < 22 + packed + 22) packed = remaining - 22;
-        content += entryBytes(noiseBytes(packed, nextRandom(state)), letter);
-        letter = letter == 'Z' ? 'A' : static_cast<char>(letter + 1);
-    }
-    return content;
-}
-
-void resealHobeta(std::string& file) {
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < 15; ++i) sum += static_cast<unsigned char>(file[i]);
-    putLe16(file, 15, (sum * 257u + 105u) & 0xFFFFu);
-}
-
 std::string LoadResult::content() const {
     return std::string(reinterpret_cast<const char*>(archive->image.bytes.data()),
                        archive->image.appendPosition);

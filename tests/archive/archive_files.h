@@ -1,5 +1,5 @@
-// Archive files made by hand for the loader and writer tests, and the calls that run the
-// loader and the writer on them with their console output captured.
+// The calls that run the loader and the writer on archives made by hand (support/format_bytes.h),
+// with their console output captured.
 #pragma once
 
 #include <cstdint>
@@ -8,19 +8,10 @@
 
 #include "archive/archive_loader.h"
 #include "archive/archive_state.h"
-#include "support/archive_view.h"
 #include "support/e2e.h"
+#include "support/format_bytes.h"
 
 namespace vorlak::test {
-
-constexpr std::size_t VolumeBytes = 65280;
-constexpr std::size_t VolumeFileBytes = 17 + VolumeBytes;
-
-// Exactly size bytes of entries (size 0 or at least 22), their sizes and data from seed.
-std::string entriesOfSize(std::size_t size, std::uint32_t seed);
-
-// Sets the checksum of a Hobeta file (bytes 15, 16) from bytes 0 to 14, after a test changed them.
-void resealHobeta(std::string& file);
 
 struct LoadResult {
     OpenResult result{};

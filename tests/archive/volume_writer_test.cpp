@@ -14,6 +14,7 @@ namespace {
 using test::archiveFiles;
 using test::entriesOfSize;
 using test::entryBytes;
+using test::expectFiles;
 using test::FileMap;
 using test::loadArchive;
 using test::LoadResult;
@@ -33,22 +34,6 @@ std::unique_ptr<ArchiveState> existingArchive(const TempDir& dir, const std::str
     LoadResult loaded = loadArchive(dir.at(typed));
     EXPECT_EQ(loaded.result.outcome, OpenOutcome::Loaded);
     return std::move(loaded.archive);
-}
-
-void expectFiles(const TempDir& dir, const FileMap& expected) {
-    const FileMap files = dir.files();
-    EXPECT_EQ(files.size(), expected.size());
-    for (const auto& [name, bytes] : expected) {
-        auto found = files.find(name);
-        if (found == files.end()) {
-            ADD_FAILURE() << "missing " << name;
-        } else {
-            EXPECT_TRUE(found->second == bytes) << name << " differs";
-        }
-    }
-    for (const auto& [name, bytes] : files) {
-        if (expected.count(name) == 0) ADD_FAILURE() << "unexpected file " << name;
-    }
 }
 
 void expectLoadsBack(const TempDir& dir, const std::string& typed, const std::string& content) {

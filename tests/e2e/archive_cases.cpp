@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 
 #include "cli/banner.h"
-#include "support/archive_view.h"
 #include "support/e2e.h"
+#include "support/format_bytes.h"
 
 namespace vorlak::test {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "cli/banner.h"
 #include "cli/usage.h"
-#include "support/archive_view.h"
 #include "support/e2e.h"
+#include "support/format_bytes.h"
 
 namespace vorlak::test {
 namespace {
@@ -113,6 +113,7 @@ struct Piece {
     std::string name;
     char type;
     unsigned start, length;
+    const char* live = "\b\b99"; // the live percentage of its line: one block of 100 bytes or more
 };
 
 void expectPieces(const std::vector<std::string>& args, const FileMap& before,
@@ -131,7 +132,7 @@ void expectPieces(const std::vector<std::string>& args, const FileMap& before,
         EXPECT_EQ(entries[i].start, pieces[i].start);
         EXPECT_EQ(entries[i].length, pieces[i].length);
         EXPECT_EQ(entries[i].sectors, (pieces[i].length + 255) / 256);
-        expectedOut += storedLine(pieces[i].name, pieces[i].type, pieces[i].length);
+        expectedOut += storedLine(pieces[i].name, pieces[i].type, pieces[i].live);
     }
     EXPECT_EQ(result.out, expectedOut);
 }
@@ -145,14 +146,15 @@ TEST(CommandLine, OptionValuesReachPlainFiles) {
         return options;
     };
     const std::string D = "data    ";
+    const char* const FullVolume = "\b\b15\b\b31\b\b47\b\b62\b\b78\b\b94\b\b99";
     expectPieces(args({"-split", "257"}), data700,
                  {{D, 'x', 0, 257}, {"data   A", 'x', 0, 257}, {"data   B", 'x', 0, 186}});
     expectPieces(args({"-split", "256"}), data700, {{D, 'x', 0, 700}});
     expectPieces(args({"-splitter"}), data700, {{D, 'x', 0, 700}});
     expectPieces(args({"-split400"}), data700, {{D, 'x', 0, 400}, {"data   A", 'x', 0, 300}});
     expectPieces(args({"-split", "65279"}), data65280,
-                 {{D, 'x', 0, 65279}, {"data   A", 'x', 0, 1}});
-    expectPieces(args({"-split", "65280"}), data65280, {{D, 'x', 0, 65280}});
+                 {{D, 'x', 0, 65279, FullVolume}, {"data   A", 'x', 0, 1, "\b\b50"}});
+    expectPieces(args({"-split", "65280"}), data65280, {{D, 'x', 0, 65280, FullVolume}});
     expectPieces(args({"-start", "65534"}), data700, {{D, 'x', 65534, 700}});
     expectPieces(args({"-start", "65535"}), data700, {{D, 'x', 0, 700}});
     expectPieces(args({"-start", "100", "-start", "-1"}), data700, {{D, 'x', 100, 700}});

@@ -2,14 +2,13 @@
 // checks, plain files cut into named pieces, the entry line, a full image and a second run.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cli/banner.h"
-#include "support/archive_view.h"
 #include "support/e2e.h"
+#include "support/format_bytes.h"
 
 namespace vorlak::test {
 namespace {
@@ -22,28 +21,7 @@ std::string creating(const std::string& name8) {
     return "\nCreating Vorlak archive: " + name8 + "\n\n";
 }
 
-// The console line of an entry of c bytes, read back from the archive: the live percentage
-// once per fetched block (6144 bytes in the 8K mode, else 10240), then the saving.
-std::string entryLine(const EntryView& entry, std::uint32_t c) {
-    std::string line =
-        "  Adding: " + entry.name + " " + std::string(1, entry.type) + "  imploding %  ";
-    const std::uint32_t block = entry.flags == 1 && c >= 5632 ? 6144 : 10240;
-    for (std::uint32_t fetched = 0;; fetched += block) {
-        const std::uint32_t done = fetched + block < c ? fetched + block : c;
-        const std::uint32_t p = done * 100 / (c + 1);
-        line += {'\b', '\b', static_cast<char>('0' + p / 10), static_cast<char>('0' + p % 10)};
-        if (fetched + block > c) break;
-    }
-    line += "\b\b\b\b";
-    if (entry.packedSize == c) line += "\b\b\b\b\b\b\b\b\bstoring  ";
-    std::uint32_t tenths = c == 0 ? 0 : 1000 * (c - entry.packedSize) / c;
-    if (tenths == 1000) tenths = 999;
-    char ratio[16];
-    std::snprintf(ratio, sizeof ratio, " (%2u.%u%%)", tenths / 10, tenths % 10);
-    return line + ratio + ", done.\n";
-}
-
-// The same line for an entry that did not fit: it ends after the ratio.
+// The line of an entry that did not fit: it ends after the ratio.
 std::string unfinishedLine(const std::string& storedEntryLine) {
     return storedEntryLine.substr(0, storedEntryLine.size() - 8) + "\n";
 }
@@ -89,7 +67,8 @@ TEST(Intake, RoadOfOneFile) {
     EXPECT_EQ(e.method, 3u);
     EXPECT_LT(e.packedSize, 6912u);
     EXPECT_EQ(e.crc, entryCrc(data));
-    EXPECT_EQ(result.out, Banner + creating("GAMES   ") + entryLine(e, 6912));
+    EXPECT_EQ(result.out, Banner + creating("GAMES   ") +
+                              "  Adding: ELITE    C  imploding %  \b\b99\b\b\b\b (98.5%), done.\n");
 }
 
 // Each row is one Hobeta file of `fileSize` bytes in a directory of its own.
@@ -103,12 +82,18 @@ TEST(Intake, HobetaSizeTable) {
         std::size_t fileSize;
         std::string warning;
         std::size_t taken; // bytes of entry data; none when the warning is Corrupt
+        const char* live;  // the live percentage of the entry line
     } rows[] = {
-        {'C', 0, 6912, 27, 6929, "", 6912},    {'C', 0, 6912, 27, 7000, Extra, 6912},
-        {'C', 0, 6900, 27, 6920, Short, 6900}, {'C', 0, 6900, 27, 6916, Corrupt, 0},
-        {'B', 1000, 900, 4, 1041, "", 1004},   {'b', 1000, 900, 4, 1041, "", 900},
-        {'C', 0, 100, 2, 529, "", 512},        {'C', 0, 100, 2, 600, Extra, 512},
-        {'C', 0, 100, 2, 400, Corrupt, 0},     {'C', 0, 6912, 0, 300, Extra, 0},
+        {'C', 0, 6912, 27, 6929, "", 6912, "\b\b99"},
+        {'C', 0, 6912, 27, 7000, Extra, 6912, "\b\b99"},
+        {'C', 0, 6900, 27, 6920, Short, 6900, "\b\b99"},
+        {'C', 0, 6900, 27, 6916, Corrupt, 0, ""},
+        {'B', 1000, 900, 4, 1041, "", 1004, "\b\b99"},
+        {'b', 1000, 900, 4, 1041, "", 900, "\b\b99"},
+        {'C', 0, 100, 2, 529, "", 512, "\b\b99"},
+        {'C', 0, 100, 2, 600, Extra, 512, "\b\b99"},
+        {'C', 0, 100, 2, 400, Corrupt, 0, ""},
+        {'C', 0, 6912, 0, 300, Extra, 0, "\b\b00"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(1, row.type) + " " + std::to_string(row.length) + " " +
@@ -139,18 +124,18 @@ TEST(Intake, HobetaSizeTable) {
         EXPECT_EQ(e.sectors, row.sectors);
         EXPECT_EQ(e.method, 0u);
         EXPECT_TRUE(e.data == file.substr(17, row.taken)) << e.data.size();
-        EXPECT_EQ(result.out,
-                  Banner + creating("arch    ") + warning +
-                      storedLine("ROW     ", row.type, static_cast<unsigned>(row.taken)));
+        EXPECT_EQ(result.out, Banner + creating("arch    ") + warning +
+                                  storedLine("ROW     ", row.type, row.live));
     }
 }
 
 struct Piece {
     std::string name;
     char type;
-    std::size_t length;       // the TR-DOS length field
-    std::size_t dataSize = 0; // the entry's data bytes when they differ from the length
-    std::size_t sectors = 0;  // the sector count when it differs from the length's
+    std::size_t length;          // the TR-DOS length field
+    std::size_t dataSize = 0;    // the entry's data bytes when they differ from the length
+    std::size_t sectors = 0;     // the sector count when it differs from the length's
+    const char* live = "\b\b99"; // the live percentage of its line: one block of 100 bytes or more
 };
 
 // Runs args over the files, expects status 0 and exactly these stored entries, in order, with
@@ -177,7 +162,7 @@ void expectStoredPieces(const std::vector<std::string>& args, const FileMap& bef
         EXPECT_EQ(entries[i].method, 0u) << i;
         EXPECT_EQ(entries[i].data.size(), size) << i;
         data += entries[i].data;
-        out += storedLine(pieces[i].name, pieces[i].type, static_cast<unsigned>(size));
+        out += storedLine(pieces[i].name, pieces[i].type, pieces[i].live);
     }
     EXPECT_TRUE(data == expectedData);
     EXPECT_EQ(result.out, out);
@@ -237,7 +222,8 @@ TEST(Intake, PieceCounterRunsPastZAndZZ) {
             const std::string digits = counter(piece - 1, 'a');
             name.replace(8 - digits.size(), digits.size(), digits);
         }
-        pieces.push_back({name, 'T', piece < 29 ? 257u : 5u});
+        pieces.push_back(
+            {name, 'T', piece < 29 ? 257u : 5u, 0, 0, piece < 29 ? "\b\b99" : "\b\b83"});
     }
     ASSERT_EQ(pieces[26].name, "FILE   Z");
     ASSERT_EQ(pieces[27].name, "FILE  AA");
@@ -260,7 +246,7 @@ TEST(Intake, EmptyFileAddsNothing) {
 
     const std::string x = noiseBytes(50, 40);
     expectStoredPieces({"arch", "*.bin"}, {{"empty.bin", ""}, {"x.bin", x}},
-                       {{"x       ", 'b', 50}}, x);
+                       {{"x       ", 'b', 50, 0, 0, "\b\b98"}}, x);
 }
 
 TEST(Intake, ArchiveVolumesArePassedOver) {
@@ -280,8 +266,8 @@ TEST(Intake, ArchiveVolumesArePassedOver) {
     expectStoredPieces({"arch"}, files,
                        {{"DEMO    ", 'B', 250, 300, 2},
                         {"GAME    ", 'C', 256},
-                        {"notes   ", '$', 22},
-                        {"notes   ", '$', 12}},
+                        {"notes   ", '$', 22, 0, 0, "\b\b95"},
+                        {"notes   ", '$', 12, 0, 0, "\b\b92"}},
                        demo.substr(0, 300) + game + "taken, as a plain file" + "this one too");
 }
 
@@ -316,7 +302,8 @@ TEST(Intake, DirectoriesHiddenFilesAndPrefixes) {
     ASSERT_EQ(result.status, 0) << result.out;
     EXPECT_EQ(result.out, Banner + creating("arch    ") +
                               "Warning: skipping corrupted Hobeta file sub/BAD.$C\n" +
-                              storedLine("INNER   ", 'C', 64) + storedLine("HIDDEN  ", 'C', 65));
+                              storedLine("INNER   ", 'C', "\b\b98") +
+                              storedLine("HIDDEN  ", 'C', "\b\b98"));
     const std::vector<EntryView> entries = parseEntries(archiveContent(dir.files(), "arch"));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_TRUE(entries[0].data == inner);
@@ -340,8 +327,8 @@ TEST(Intake, ControlBytesInNamesNeverReachTheTerminal) {
                                "A  ");
     EXPECT_EQ(entries[0].type, '\x07');
     EXPECT_EQ(entries[1].name, "ev\x1b]0;x\x07");
-    EXPECT_EQ(result.out, Banner + creating("arch    ") + storedLine("?[2J?A  ", '?', 40) +
-                              storedLine("ev?]0;x?", 'b', 40));
+    EXPECT_EQ(result.out, Banner + creating("arch    ") + storedLine("?[2J?A  ", '?', "\b\b97") +
+                              storedLine("ev?]0;x?", 'b', "\b\b97"));
 }
 
 // Five files of four 65280-byte-at-most pieces; two fill most of the image, and the third
@@ -358,6 +345,9 @@ TEST(Intake, ImageFillingUpStopsAndWritesWhatFit) {
     ASSERT_EQ(result.status, 0) << result.out;
 
     const std::vector<std::size_t> lengths = {65280, 65280, 65280, 54160};
+    const char* const FullVolume = "\b\b15\b\b31\b\b47\b\b62\b\b78\b\b94\b\b99";
+    const std::vector<std::string> live = {FullVolume, FullVolume, FullVolume,
+                                           "\b\b18\b\b37\b\b56\b\b75\b\b94\b\b99"};
     std::string out = Banner + creating("arch    ");
     std::vector<Piece> kept;
     for (int file = 1; file <= 3; ++file) {
@@ -365,7 +355,7 @@ TEST(Intake, ImageFillingUpStopsAndWritesWhatFit) {
         for (std::size_t piece = 0; piece < lengths.size(); ++piece) {
             std::string name = padded(base);
             if (piece > 0) name[7] = static_cast<char>('A' + piece - 1);
-            const std::string line = storedLine(name, 'b', static_cast<unsigned>(lengths[piece]));
+            const std::string line = storedLine(name, 'b', live[piece]);
             if (file == 3 && piece == 2) {
                 out += unfinishedLine(line);
                 break;
@@ -406,8 +396,8 @@ TEST(Intake, SecondRunAppendsBehindTheFirst) {
     EXPECT_TRUE(entries[0].data == first);
     EXPECT_EQ(entries[1].name, "TWO     ");
     EXPECT_EQ(entries[1].crc, entryCrc(second));
-    EXPECT_EQ(result.out,
-              Banner + "\nSearching Vorlak archive: arch    \n\n" + entryLine(entries[1], 3000));
+    EXPECT_EQ(result.out, Banner + "\nSearching Vorlak archive: arch    \n\n" +
+                              "  Adding: TWO      C  imploding %  \b\b99\b\b\b\b (98.3%), done.\n");
 }
 
 // The README's first command over the shipped samples.
@@ -432,11 +422,16 @@ TEST(Intake, ShippedSamples) {
         const char* name;
         char type;
         std::size_t from, size;
+        const char* line;
     } expected[] = {
-        {"DIAMONDS.$C", "diamonds", 'C', 17, 6912},
-        {"HELLO.$B", "hello   ", 'B', 17, 96 + 4},
-        {"NOTES.$T", "notes   ", 'T', 17, 372},
-        {"notes.txt", "notes   ", 't', 0, 372},
+        {"DIAMONDS.$C", "diamonds", 'C', 17, 6912,
+         "  Adding: diamonds C  imploding %  \b\b99\b\b\b\b (95.0%), done.\n"},
+        {"HELLO.$B", "hello   ", 'B', 17, 96 + 4,
+         "  Adding: hello    B  imploding %  \b\b99\b\b\b\b ( 9.0%), done.\n"},
+        {"NOTES.$T", "notes   ", 'T', 17, 372,
+         "  Adding: notes    T  imploding %  \b\b99\b\b\b\b (32.2%), done.\n"},
+        {"notes.txt", "notes   ", 't', 0, 372,
+         "  Adding: notes    t  imploding %  \b\b99\b\b\b\b (32.2%), done.\n"},
     };
     const std::vector<EntryView> entries = parseEntries(archiveContent(dir.files(), "samples"));
     ASSERT_EQ(entries.size(), std::size(expected));
@@ -448,7 +443,7 @@ TEST(Intake, ShippedSamples) {
         EXPECT_EQ(e.crc,
                   entryCrc(files.at(expected[i].file).substr(expected[i].from, expected[i].size)))
             << expected[i].file;
-        out += entryLine(e, static_cast<std::uint32_t>(expected[i].size));
+        out += expected[i].line;
     }
     EXPECT_EQ(result.out, out);
 }

@@ -11,8 +11,8 @@
 #include "implode/imploder.h"
 #include "intake/add_entry.h"
 #include "intake/add_file.h"
-#include "support/archive_view.h"
 #include "support/e2e.h"
+#include "support/format_bytes.h"
 
 namespace vorlak {
 namespace {
@@ -91,11 +91,11 @@ TEST_F(EntryTest, StoredAndEmptyEntries) {
     const std::string noise = noiseBytes(300, 7);
     const std::string path = write("noise", noise);
     EXPECT_EQ(runAddEntry(*rig, path, trdosFields("NOISE   ", 'C', 300), 300, IntakeStatus::Added),
-              test::storedLine("NOISE   ", 'C', 300));
+              test::storedLine("NOISE   ", 'C', "\b\b99"));
 
     // Zero bytes: stored, nothing saved, shown as 0.0%.
     EXPECT_EQ(runAddEntry(*rig, path, trdosFields("EMPTY   ", 'C', 0), 0, IntakeStatus::Added),
-              test::storedLine("EMPTY   ", 'C', 0));
+              test::storedLine("EMPTY   ", 'C', "\b\b00"));
     const auto entries = test::parseEntries(content());
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].data, noise);
@@ -151,7 +151,7 @@ TEST_F(EntryTest, FullImage) {
         const std::string out = runAddEntry(*rig, path, fields, 100, row.status);
         EXPECT_EQ(rig->image.appendPosition, ArchiveCapacity - row.freeBytes + row.appended)
             << row.freeBytes;
-        const std::string stored = test::storedLine("NOISE   ", 'C', 100);
+        const std::string stored = test::storedLine("NOISE   ", 'C', "\b\b99");
         EXPECT_EQ(out, stored.substr(0, stored.size() - 8) + row.lineEnd) << row.freeBytes;
     }
 }
@@ -184,7 +184,8 @@ TEST_F(EntryTest, FailingPieceRemovesTheWholeFile) {
     EXPECT_EQ(addOpenFile(rig->context, file, path.c_str(), 1500), IntakeStatus::Skipped);
     const std::string out = testing::internal::GetCapturedStdout();
     closeFile(file);
-    EXPECT_EQ(out, test::storedLine("shrunk  ", 'b', 300) + test::storedLine("shrunk A", 'b', 300) +
+    EXPECT_EQ(out, test::storedLine("shrunk  ", 'b', "\b\b99") +
+                       test::storedLine("shrunk A", 'b', "\b\b99") +
                        "Warning: read error occured, skipping file\n");
     EXPECT_EQ(content(), before);
 

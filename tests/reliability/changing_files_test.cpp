@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include "cli/banner.h"
-#include "reliability/archive_bytes.h"
 #include "reliability/child_run.h"
-#include "support/archive_view.h"
+#include "reliability/leftovers.h"
+#include "support/format_bytes.h"
 
 namespace vorlak::test {
 namespace {
@@ -72,7 +72,8 @@ TEST(ChangingInputs, FileGoneOrUnreadableBetweenSearchAndOpen) {
         const ChildResult result = runChild(vorlakBinary(), dir, {"arch", "GAME?.$C"}, options);
         SKIP_WITHOUT_PTRACE(result);
         ASSERT_TRUE(result.intervened);
-        EXPECT_EQ(result.out, Banner + creating("arch    ") + storedLine("GAMEA   ", 'C', 3000) +
+        EXPECT_EQ(result.out, Banner + creating("arch    ") +
+                                  storedLine("GAMEA   ", 'C', "\b\b99") +
                                   "Warning: can't open file GAMEB.$C\n");
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(entryNames(dir, "arch"), std::vector<std::string>{"GAMEA   "});
@@ -95,7 +96,7 @@ TEST(ChangingInputs, FileLockedAgainstReadingBetweenSearchAndOpen) {
     const bool held = lease->held();
     lease.reset(); // reading the files below would wait for it
     if (!held) GTEST_SKIP() << "this file system takes no leases";
-    EXPECT_EQ(result.out, Banner + creating("arch    ") + storedLine("GAMEA   ", 'C', 3000) +
+    EXPECT_EQ(result.out, Banner + creating("arch    ") + storedLine("GAMEA   ", 'C', "\b\b99") +
                               "Warning: can't open file GAMEB.$C\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(entryNames(dir, "arch"), std::vector<std::string>{"GAMEA   "});
@@ -119,7 +120,7 @@ TEST(ChangingInputs, FileThatShrinksAfterItsSizeWasTaken) {
          plain,
          {"-split", "1000", "arch", "GAMEA.$C", "NOISE"},
          3, // the look for a Hobeta header, then one read per piece
-         storedLine("NOISE   ", 'C', 1000)},
+         storedLine("NOISE   ", 'C', "\b\b99")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,8 +134,8 @@ TEST(ChangingInputs, FileThatShrinksAfterItsSizeWasTaken) {
         const ChildResult result = runChild(vorlakBinary(), dir, c.args, options);
         SKIP_WITHOUT_PTRACE(result);
         ASSERT_TRUE(result.intervened);
-        EXPECT_EQ(result.out, Banner + creating("arch    ") + storedLine("GAMEA   ", 'C', 3000) +
-                                  c.added + ReadError);
+        EXPECT_EQ(result.out, Banner + creating("arch    ") +
+                                  storedLine("GAMEA   ", 'C', "\b\b99") + c.added + ReadError);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(entryNames(dir, "arch"), std::vector<std::string>{"GAMEA   "});
     }

@@ -11,9 +11,9 @@
 #include <sys/statvfs.h>
 
 #include "cli/banner.h"
-#include "reliability/archive_bytes.h"
 #include "reliability/child_run.h"
-#include "support/archive_view.h"
+#include "reliability/leftovers.h"
+#include "support/format_bytes.h"
 
 namespace vorlak::test {
 namespace {

@@ -10,9 +10,8 @@
 #include <unistd.h>
 
 #include "cli/banner.h"
-#include "reliability/archive_bytes.h"
 #include "reliability/child_run.h"
-#include "support/archive_view.h"
+#include "support/format_bytes.h"
 
 namespace vorlak::test {
 namespace {
@@ -223,7 +222,7 @@ TEST(TenVolumes, FullArchiveBeingExtended) {
         dir.write("GAME.$C", game);
         const FileMap before = dir.files();
         const RunResult r = runBinary(vorlakBinary(), dir, {typed, "GAME.$C"});
-        const std::string line = storedLine("GAME    ", 'C', 300);
+        const std::string line = storedLine("GAME    ", 'C', "\b\b99");
         EXPECT_EQ(r.out, Banner + "\nSearching Vorlak archive: TEN     \n\n" +
                              line.substr(0, line.size() - 8) + "\n" +
                              "\nWarning: 10 volumes size limit exceeded\n" +

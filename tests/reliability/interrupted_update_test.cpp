@@ -6,9 +6,8 @@
 #include <csignal>
 #include <sys/syscall.h>
 
-#include "reliability/archive_bytes.h"
 #include "reliability/child_run.h"
-#include "support/archive_view.h"
+#include "support/format_bytes.h"
 
 namespace vorlak::test {
 namespace {

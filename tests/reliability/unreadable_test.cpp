@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include "cli/banner.h"
-#include "reliability/archive_bytes.h"
 #include "reliability/child_run.h"
-#include "support/archive_view.h"
+#include "reliability/leftovers.h"
+#include "support/format_bytes.h"
 
 namespace vorlak::test {
 namespace {

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "built_paths.h"
+
 namespace vorlak::test {
 
 namespace {
@@ -58,10 +60,10 @@ void collect(const std::string& root, const std::string& relative, FileMap& file
     ::closedir(dir);
 }
 
-std::string fromEnv(const char* name) {
+// The environment's value when it has one, else the path this build was made with.
+std::string fromEnv(const char* name, const char* built) {
     const char* value = std::getenv(name);
-    if (value == nullptr) throw std::runtime_error(std::string(name) + " is not set");
-    return value;
+    return value != nullptr && *value != '\0' ? value : built;
 }
 
 } // namespace
@@ -172,13 +174,13 @@ void execBinary(const std::string& binary, const std::vector<std::string>& args)
 }
 
 std::string vorlakBinary() {
-    return fromEnv("VORLAK_BIN");
+    return fromEnv("VORLAK_BIN", VORLAK_BUILT_VORLAK);
 }
 std::string unvorlakBinary() {
-    return fromEnv("UNVORLAK_BIN");
+    return fromEnv("UNVORLAK_BIN", VORLAK_BUILT_UNVORLAK);
 }
 std::string sourceDir() {
-    return fromEnv("VORLAK_SOURCE_DIR");
+    return fromEnv("VORLAK_SOURCE_DIR", VORLAK_BUILT_SOURCE_DIR);
 }
 
 void expectCase(const CliCase& c) {
@@ -189,44 +191,32 @@ void expectCase(const CliCase& c) {
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, c.status);
-    FileMap after = dir.files();
-    const FileMap& expected = c.unchanged ? c.before : c.after;
-    EXPECT_EQ(after.size(), expected.size());
-    for (const auto& [name, bytes] : expected) {
-        auto found = after.find(name);
-        if (found == after.end()) {
-            ADD_FAILURE() << "missing file " << name;
-        } else {
-            EXPECT_TRUE(found->second == bytes) << "file " << name << " differs";
-        }
-    }
-    for (const auto& [name, bytes] : after) {
-        if (expected.count(name) == 0) ADD_FAILURE() << "unexpected file " << name;
-    }
+    expectFiles(dir, c.unchanged ? c.before : c.after);
 }
 
-std::string hobetaFile(const std::string& name, char type, unsigned start, unsigned length,
-                       unsigned sectors, const std::string& data, char filler) {
-    std::string header(17, '\0');
-    std::string padded = name.substr(0, 8);
-    padded.resize(8, ' ');
-    header.replace(0, 8, padded);
-    header[8] = type;
-    header[9] = static_cast<char>(start & 0xFF);
-    header[10] = static_cast<char>(start >> 8);
-    header[11] = static_cast<char>(length & 0xFF);
-    header[12] = static_cast<char>(length >> 8);
-    header[13] = 0;
-    header[14] = static_cast<char>(sectors);
-    unsigned sum = 0;
-    for (int i = 0; i < 15; ++i)
-        sum += static_cast<unsigned char>(header[static_cast<std::size_t>(i)]);
-    unsigned checksum = (sum * 257u + 105u) & 0xFFFFu;
-    header[15] = static_cast<char>(checksum & 0xFF);
-    header[16] = static_cast<char>(checksum >> 8);
-    std::string body = data;
-    body.resize(static_cast<std::size_t>(sectors) * 256, filler);
-    return header + body;
+std::string storedLine(const std::string& name8, char type, const std::string& live) {
+    return "  Adding: " + name8 + " " + std::string(1, type) + "  imploding %  " + live +
+           "\b\b\b\b\b\b\b\b\b\b\b\b\bstoring   ( 0.0%), done.\n";
+}
+
+std::string differences(const FileMap& actual, const FileMap& expected) {
+    std::string text;
+    for (const auto& [name, bytes] : expected) {
+        auto found = actual.find(name);
+        if (found == actual.end()) {
+            text += "missing " + name + "; ";
+        } else if (found->second != bytes) {
+            text += "changed " + name + "; ";
+        }
+    }
+    for (const auto& [name, bytes] : actual) {
+        if (expected.count(name) == 0) text += "unexpected " + name + "; ";
+    }
+    return text;
+}
+
+void expectFiles(const TempDir& dir, const FileMap& expected) {
+    EXPECT_EQ(differences(dir.files(), expected), "");
 }
 
 } // namespace vorlak::test

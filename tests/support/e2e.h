@@ -46,9 +46,11 @@ RunResult runUnvorlak(const TempDir& dir, const std::vector<std::string>& args);
 // In a forked child: replaces the process with binary and args; exits 127 when exec fails.
 [[noreturn]] void execBinary(const std::string& binary, const std::vector<std::string>& args);
 
-std::string vorlakBinary();   // $VORLAK_BIN
-std::string unvorlakBinary(); // $UNVORLAK_BIN
-std::string sourceDir();      // $VORLAK_SOURCE_DIR
+// The built programs and the source tree; $VORLAK_BIN, $UNVORLAK_BIN and $VORLAK_SOURCE_DIR
+// name others.
+std::string vorlakBinary();
+std::string unvorlakBinary();
+std::string sourceDir();
 
 // One row of a command-line table: files before, arguments, exact stdout, status, and the
 // exact set of files afterwards (same as before when `after` is left empty and `unchanged`).
@@ -65,9 +67,15 @@ struct CliCase {
 // Runs the case through vorlak and checks every expectation with gtest assertions.
 void expectCase(const CliCase& c);
 
-// A Hobeta file: header with name (space-padded to 8), type, start, length, sectors and a correct
-// checksum, then `data` padded with `filler` to sectors x 256 bytes.
-std::string hobetaFile(const std::string& name, char type, unsigned start, unsigned length,
-                       unsigned sectors, const std::string& data, char filler = '\0');
+// The console line of an entry that ends up stored: its name and type, the live percentage bytes
+// exactly as given (a backspace pair and two digits per block fetched), then the saving.
+std::string storedLine(const std::string& name8, char type, const std::string& live);
+
+// The names in which two sets of files differ, as "missing N; ", "changed N; " and
+// "unexpected N; " ("" when they are the same), for short failure messages.
+std::string differences(const FileMap& actual, const FileMap& expected);
+
+// Fails the test, naming the files, unless dir holds exactly the expected files.
+void expectFiles(const TempDir& dir, const FileMap& expected);
 
 } // namespace vorlak::test

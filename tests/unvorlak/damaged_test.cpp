@@ -5,8 +5,8 @@
 #include <random>
 
 #include "hand_archive.h"
-#include "support/archive_view.h"
 #include "support/e2e.h"
+#include "support/format_bytes.h"
 #include "test_data.h"
 
 namespace vorlak::test {
@@ -71,13 +71,9 @@ TEST(UnvorlakDamage, TruncatedStreamIsReportedForItsEntry) {
     Content content;
     // Cut the last imploded entry's stream in half and say so in its header.
     std::string bytes = content.bytes.substr(0, content.c);
-    const std::size_t packed = static_cast<std::uint8_t>(bytes[content.b + RecordPackedSize]) |
-                               static_cast<std::uint8_t>(bytes[content.b + RecordPackedSize + 1])
-                                   << 8;
-    const std::size_t kept = packed / 2;
+    const std::size_t kept = le16(bytes, content.b + RecordPackedSize) / 2;
     bytes.resize(content.b + RecordHeaderSize + kept);
-    bytes[content.b + RecordPackedSize] = static_cast<char>(kept & 0xFF);
-    bytes[content.b + RecordPackedSize + 1] = static_cast<char>(kept >> 8);
+    putLe16(bytes, content.b + RecordPackedSize, kept);
     TempDir dir;
     dir.writeAll(archiveFiles("t", "TESTS", bytes));
     RunResult r = runUnvorlak(dir, {"-t", "t"});

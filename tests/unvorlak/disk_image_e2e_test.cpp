@@ -6,8 +6,8 @@
 #include <numeric>
 
 #include "hand_archive.h"
-#include "support/archive_view.h"
 #include "support/e2e.h"
+#include "support/format_bytes.h"
 #include "test_data.h"
 
 namespace vorlak::test {

@@ -11,40 +11,31 @@ namespace {
 
 void quiet(void*, const std::uint8_t*, std::size_t) {}
 
-void putLe16(std::string& s, std::size_t at, unsigned v) {
-    s[at] = static_cast<char>(v & 0xFF);
-    s[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
-
 } // namespace
 
 std::string entryRecord(const HandEntry& entry) {
-    std::string header(RecordHeaderSize, '\0');
-    header.replace(0, 8, entry.name8.substr(0, 8));
-    header[8] = entry.type;
-    putLe16(header, 9, entry.start);
-    putLe16(header, 11, entry.length);
-    header[13] = static_cast<char>(entry.sectors);
-
     const auto* source = reinterpret_cast<const std::uint8_t*>(entry.data.data());
     const auto size = static_cast<std::uint32_t>(entry.data.size());
     std::vector<std::uint8_t> packed(size + 1);
     auto engine = std::make_unique<Imploder>();
     engine->progress = quiet;
     PackResult r = packEntry(*engine, source, size, packed.data(), size);
-    std::string data;
+    EntryView record;
+    record.name = entry.name8;
+    record.type = entry.type;
+    record.start = entry.start;
+    record.length = entry.length;
+    record.sectors = entry.sectors;
+    record.crc = r.crc;
+    record.flags = r.flags;
     if (entry.pack) {
-        data.assign(reinterpret_cast<const char*>(packed.data()), r.packedSize);
+        record.data.assign(reinterpret_cast<const char*>(packed.data()), r.packedSize);
+        record.method = r.method;
     } else {
-        data = entry.data;
-        r.method = MethodStored;
+        record.data = entry.data;
+        record.method = MethodStored;
     }
-    putLe16(header, RecordPackedSize, static_cast<unsigned>(data.size()));
-    putLe16(header, RecordCrc, r.crc & 0xFFFF);
-    putLe16(header, RecordCrc + 2, r.crc >> 16);
-    header[20] = static_cast<char>(r.method);
-    header[21] = static_cast<char>(r.flags);
-    return header + data;
+    return entryRecord(record);
 }
 
 HandEntry plainEntry(const std::string& name8, const std::string& data, bool pack) {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "support/archive_view.h"
 #include "support/e2e.h"
+#include "support/format_bytes.h"
 
 namespace vorlak::test {
 
@@ -25,10 +25,5 @@ std::string entryRecord(const HandEntry& entry);
 
 // A plain entry of type 'C' holding data, its fields following from the data's size.
 HandEntry plainEntry(const std::string& name8, const std::string& data, bool pack = true);
-
-// Offsets in an entry record.
-constexpr std::size_t RecordPackedSize = 14;
-constexpr std::size_t RecordCrc = 16;
-constexpr std::size_t RecordHeaderSize = 22;
 
 } // namespace vorlak::test

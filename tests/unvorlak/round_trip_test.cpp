@@ -2,8 +2,8 @@
 // into Hobeta and raw files, piped, and named in every form the loader accepts.
 #include <gtest/gtest.h>
 
-#include "support/archive_view.h"
 #include "support/e2e.h"
+#include "support/format_bytes.h"
 #include "test_data.h"
 
 namespace vorlak::test {
