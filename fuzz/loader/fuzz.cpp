@@ -78,6 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result.outcome == OpenOutcome::Failed) {
         const int code = static_cast<int>(result.error);
         require(code >= 1 && code <= 6, "a numbered error");
+        const std::string volume = result.volume.data();
+        const std::string oneFile = base + ".$V";
+        require(
+            volume.compare(0, oneFile.size(), oneFile) == 0 &&
+                (volume.size() == oneFile.size() || (volume.size() == oneFile.size() + 1 &&
+                                                     volume.back() >= '0' && volume.back() <= '9')),
+            "the failure names a file of the archive");
         return 0;
     }
     // Loaded: the content is the volumes' data up to their lengths, in order, as far as a

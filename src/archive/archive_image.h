@@ -13,14 +13,18 @@ constexpr std::uint32_t ArchiveCapacity = MaxVolumes * VolumeCapacity;
 static_assert(ArchiveCapacity == 652800);
 static_assert(VolumeCapacity % 256 == 0, "volume filler never reaches past the image");
 
+enum class AppendResult : std::uint8_t {
+    Appended, // the bytes are in the image
+    Full,     // they did not fit; nothing was copied
+};
+
 struct ArchiveImage {
     // Zero at start; bytes past appendPosition stay zero unless a rewind left discarded ones.
     std::array<std::uint8_t, ArchiveCapacity> bytes{};
     std::uint32_t appendPosition = 0;
 
-    // Copies n bytes to the end when they fit (an exact fit included) and returns 0;
-    // otherwise copies nothing and returns -1.
-    [[nodiscard]] int append(const std::uint8_t* source, std::size_t n);
+    // Copies n bytes to the end when they fit (an exact fit included); otherwise copies nothing.
+    [[nodiscard]] AppendResult append(const std::uint8_t* source, std::size_t n);
 
     // Sets appendPosition back to p (at most appendPosition); the bytes behind stay as they are.
     void rewind(std::uint32_t p);

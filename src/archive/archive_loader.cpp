@@ -1,7 +1,6 @@
 #include "archive/archive_loader.h"
 
 #include <array>
-#include <cstring>
 
 #include "archive/archive_name.h"
 #include "archive/entry_header.h"
@@ -13,68 +12,69 @@ namespace vorlak {
 
 namespace {
 
-constexpr OpenResult failed(ErrorCode error) {
-    return {OpenOutcome::Failed, error};
-}
-constexpr OpenResult failed(int error) {
-    return failed(static_cast<ErrorCode>(error));
-}
+constexpr ReadResult TooLongArchive{ReadStatus::Failed, ErrorCode::TooLong};
 
 // Appends every entry of the archive to the image: a header, then its data, until the content
-// ends at an entry boundary.
-OpenResult loadEntries(VolumeReader& reader, std::span<std::uint8_t> readBuffer) {
+// ends at an entry boundary (Ended) or the load fails.
+ReadResult loadEntries(VolumeReader& reader, std::span<std::uint8_t> readBuffer) {
     ArchiveState& archive = reader.archive;
     std::array<std::uint8_t, EntryHeaderSize> header{};
     for (;;) {
-        int result = readArchive(reader, header.data(), header.size());
-        if (result == ReadEnded) return {OpenOutcome::Loaded, {}};
-        if (result != ReadComplete) return failed(result);
-        if (archive.image.append(header.data(), header.size()) != 0)
-            return failed(ErrorCode::TooLong);
+        ReadResult result = readArchive(reader, header.data(), header.size());
+        if (result.status != ReadStatus::Done) return result;
+        if (archive.image.append(header.data(), header.size()) != AppendResult::Appended)
+            return TooLongArchive;
 
         const std::size_t n = readLe16(header.data() + EntryField::PackedSize);
-        if (n > readBuffer.size()) return failed(ErrorCode::TooLong);
+        if (n > readBuffer.size()) return TooLongArchive;
         result = readArchive(reader, readBuffer.data(), n);
-        if (result == ReadEnded) {
-            return failed(archive.mode == VolumeMode::Multi ? ErrorCode::MissingVolume
-                                                            : ErrorCode::UnexpectedEnd);
+        if (result.status == ReadStatus::Ended) {
+            return {ReadStatus::Failed, archive.mode == VolumeMode::Multi
+                                            ? ErrorCode::MissingVolume
+                                            : ErrorCode::UnexpectedEnd};
         }
-        if (result != ReadComplete) return failed(result);
-        if (archive.image.append(readBuffer.data(), n) != 0) return failed(ErrorCode::TooLong);
+        if (result.status != ReadStatus::Done) return result;
+        if (archive.image.append(readBuffer.data(), n) != AppendResult::Appended)
+            return TooLongArchive;
     }
 }
 
 } // namespace
 
 OpenResult openArchive(ArchiveState& archive, std::span<std::uint8_t> readBuffer) {
-    archive.nameLength = strnlen(archive.name.data(), archive.name.size() - 1);
-    archive.name[archive.nameLength] = '\0';
-    // The name must take ".$V" and a volume digit; setArchiveName refuses longer ones.
-    if (archive.nameLength + ArchiveNameSuffixRoom > MaxPathLength) {
-        return failed(ErrorCode::CantOpenArchive);
+    OpenResult result;
+    if (!settleArchiveName(archive)) {
+        result.outcome = OpenOutcome::Failed;
+        result.error = ErrorCode::CantOpenArchive;
+        result.volume = archive.name; // as typed
+        return result;
     }
-
-    archive.mode = classifyArchiveName(archive.name.data(), archive.nameLength);
-    if (archive.mode == VolumeMode::Multi) truncateName(archive, archive.nameLength - 1);
-    archive.internalName = internalNameOf(archive.name.data(), archive.nameLength);
-    if (archive.mode == VolumeMode::None) (void)appendToName(archive, ".$V");
 
     // Whatever was typed, the one-file archive is looked for first and volume 0 second.
     if (pathExists(archive.name.data())) {
         archive.mode = VolumeMode::Single;
     } else {
-        (void)appendToName(archive, "0");
-        if (!pathExists(archive.name.data())) {
-            truncateName(archive, archive.nameLength - 1);
+        PathBuffer first{};
+        volumeFileName(archive, 0, first);
+        if (!pathExists(first.data())) {
             archive.mode = VolumeMode::None;
-            return {OpenOutcome::New, {}};
+            result.outcome = OpenOutcome::New;
+            return result;
         }
         archive.mode = VolumeMode::Multi;
     }
 
     VolumeReader reader{.archive = archive};
-    OpenResult result = loadEntries(reader, readBuffer);
+    const ReadResult loaded = loadEntries(reader, readBuffer);
     closeVolume(reader);
+    result.firstVolumeValid = reader.firstVolumeValid;
+    if (loaded.status == ReadStatus::Ended) {
+        result.outcome = OpenOutcome::Loaded;
+    } else {
+        result.outcome = OpenOutcome::Failed;
+        result.error = loaded.error;
+        result.volume = reader.volumeName;
+    }
     return result;
 }
 

@@ -9,16 +9,26 @@
 
 namespace vorlak {
 
-enum class OpenOutcome : std::uint8_t { Loaded, New, Failed };
-
-struct OpenResult {
-    OpenOutcome outcome;
-    ErrorCode error; // meaningful when outcome is Failed
+enum class OpenOutcome : std::uint8_t {
+    Loaded, // an existing archive was read into the image
+    New,    // no archive of that name exists
+    Failed, // the archive could not be loaded: error, and volume names the file concerned
 };
 
-// Completes archive.name, settles mode and internalName, and for an existing archive validates
-// its volumes and appends every entry to archive.image. readBuffer (65536 bytes) is scratch
-// space for entry data. No volume is open when it returns.
+// What openArchive came to. Nothing is printed while an archive is opened; the program that
+// opened it reports the outcome.
+struct [[nodiscard]] OpenResult {
+    OpenOutcome outcome = OpenOutcome::New;
+    ErrorCode error{}; // when Failed
+    // The first volume passed its checks, so internalName holds the name stored in it: true
+    // whenever the archive was loaded, and for a failure in a later volume or in the content.
+    bool firstVolumeValid = false;
+    PathBuffer volume{}; // when Failed: the file name of the volume that was opened or read
+};
+
+// Settles archive.name (see ArchiveState), mode and internalName, and for an existing archive
+// validates its volumes and appends every entry to archive.image. readBuffer (65536 bytes) is
+// scratch space for entry data. No volume is open when it returns.
 [[nodiscard]] OpenResult openArchive(ArchiveState& archive, std::span<std::uint8_t> readBuffer);
 
 } // namespace vorlak

@@ -55,23 +55,31 @@ InternalName internalNameOf(const char* name, std::size_t length) {
     return internal;
 }
 
-bool appendToName(ArchiveState& archive, const char* text) {
-    const std::size_t extra = std::strlen(text);
-    if (archive.nameLength + extra + 1 > archive.name.size()) return false;
-    std::memcpy(archive.name.data() + archive.nameLength, text, extra + 1);
-    archive.nameLength += extra;
+bool settleArchiveName(ArchiveState& archive) {
+    std::size_t length = strnlen(archive.name.data(), archive.name.size() - 1);
+    archive.name[length] = '\0';
+    archive.nameLength = length;
+    if (length + ArchiveNameSuffixRoom > MaxPathLength) return false;
+
+    archive.mode = classifyArchiveName(archive.name.data(), length);
+    if (archive.mode == VolumeMode::Multi) --length; // the digit goes
+    archive.internalName = internalNameOf(archive.name.data(), length);
+    if (archive.mode == VolumeMode::None) {
+        constexpr char Extension[] = ".$V";
+        std::memcpy(archive.name.data() + length, Extension, sizeof Extension - 1);
+        length += sizeof Extension - 1;
+    }
+    archive.name[length] = '\0';
+    archive.nameLength = length;
     return true;
 }
 
-void truncateName(ArchiveState& archive, std::size_t length) {
-    if (length >= archive.nameLength) return;
-    archive.nameLength = length;
-    archive.name[length] = '\0';
-}
-
-void setVolumeDigit(ArchiveState& archive, unsigned digit) {
-    if (archive.nameLength == 0) return;
-    archive.name[archive.nameLength - 1] = static_cast<char>('0' + digit % 10);
+void volumeFileName(const ArchiveState& archive, std::optional<unsigned> volume, PathBuffer& name) {
+    // The settled name always leaves room for the digit; a name set otherwise is cut to make it.
+    std::size_t length = std::min(archive.nameLength, name.size() - 2);
+    std::memcpy(name.data(), archive.name.data(), length);
+    if (volume.has_value()) name[length++] = static_cast<char>('0' + *volume % 10);
+    name[length] = '\0';
 }
 
 } // namespace vorlak

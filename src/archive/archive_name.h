@@ -1,8 +1,9 @@
 // The archive's file name: what the typed name says about the form, the internal name it
-// gives, and the in-place edits that turn it into the name of each file of the archive.
+// gives, and the name of each file of the archive.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 #include "archive/archive_state.h"
 
@@ -17,13 +18,14 @@ namespace vorlak {
 // padded with spaces; letters keep their case.
 [[nodiscard]] InternalName internalNameOf(const char* name, std::size_t length);
 
-// Appends text to archive.name. False, with the name unchanged, when it would not fit.
-[[nodiscard]] bool appendToName(ArchiveState& archive, const char* text);
+// Turns the typed archive.name into the settled name B.$V: a volume digit is dropped, ".$V" is
+// added to a name without an archive extension. Sets internalName from the name and mode from
+// its extension. False, with nothing changed, when the settled name would leave no room for a
+// volume digit.
+[[nodiscard]] bool settleArchiveName(ArchiveState& archive);
 
-// Cuts archive.name to its first length characters.
-void truncateName(ArchiveState& archive, std::size_t length);
-
-// Puts digit (0 to 9) in place of the last character of archive.name.
-void setVolumeDigit(ArchiveState& archive, unsigned digit);
+// The name of one file of the archive, from the settled name: B.$V itself for no volume (the
+// one-file form), B.$V followed by the digit for volume 0 to 9 of a series.
+void volumeFileName(const ArchiveState& archive, std::optional<unsigned> volume, PathBuffer& name);
 
 } // namespace vorlak

@@ -21,14 +21,18 @@ enum class VolumeMode : std::uint8_t {
 constexpr std::size_t InternalNameSize = 8;
 using InternalName = std::array<std::uint8_t, InternalNameSize>; // space-padded, bytes as stored
 
+// A file name of this host, zero-terminated.
+using PathBuffer = std::array<char, MaxPathLength + 1>;
+
 // Characters the loader may append to the typed name: ".$V" and a volume digit.
 constexpr std::size_t ArchiveNameSuffixRoom = 4;
 
 struct ArchiveState {
     ArchiveImage image;
-    // The archive's file name, zero-terminated; completed and changed in place by the loader
-    // and the writer (".$V" appended, a volume digit appended, replaced or removed).
-    std::array<char, MaxPathLength + 1> name{};
+    // The archive's file name, zero-terminated: the name as typed until openArchive settles it
+    // as the name of the one-file form, B.$V (the letter V in the case typed). From then on it
+    // stays as it is; volumeFileName gives the name of each file of the archive.
+    PathBuffer name{};
     std::size_t nameLength = 0;
     VolumeMode mode = VolumeMode::None;
     InternalName internalName{};

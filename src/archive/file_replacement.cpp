@@ -71,7 +71,7 @@ bool beginReplacement(ReplacementSet& set, const char* finalName, File& file) {
     return true;
 }
 
-int commitReplacements(ReplacementSet& set, const char* removal) {
+CommitResult commitReplacements(ReplacementSet& set, const char* removal) {
     // Last file first. An update only appends, so the full volumes before the old last one come
     // back byte for byte, and a run stopped between two renames leaves a series that loads as
     // the old archive (its last volume is not full, or the next new one is not there yet) or as
@@ -83,29 +83,28 @@ int commitReplacements(ReplacementSet& set, const char* removal) {
         if (r.replacesOld && (i > 0 || removal != nullptr)) {
             if (!keepFileBeside(r.target.data(), r.kept, r.oldMovedAway)) {
                 undoReplacements(set);
-                return static_cast<int>(i);
+                return {CommitOutcome::FileFailed, i};
             }
             r.keptOld = true;
         }
         if (!renameFile(r.fresh.data(), r.target.data())) {
             undoReplacements(set);
-            return static_cast<int>(i);
+            return {CommitOutcome::FileFailed, i};
         }
         r.installed = true;
     }
     // A file that stays where it should have gone would be found instead of the new ones.
     if (removal != nullptr && pathExists(removal) && !isReplacementTarget(set, removal) &&
         !deleteFile(removal)) {
-        const auto failed = static_cast<int>(set.count);
         undoReplacements(set);
-        return failed;
+        return {CommitOutcome::RemovalFailed};
     }
     for (std::size_t i = 0; i < set.count; ++i) {
         Replacement& r = set.files[i];
         if (r.keptOld) deleteFile(r.kept.data());
         syncDirectoryOf(r.target.data());
     }
-    return -1;
+    return {CommitOutcome::Committed};
 }
 
 void discardReplacements(ReplacementSet& set) {

@@ -7,13 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "archive/archive_image.h"
+#include "archive/archive_state.h"
 #include "platform/file.h"
-#include "platform/path_limits.h"
 
 namespace vorlak {
-
-using PathBuffer = std::array<char, MaxPathLength + 1>;
 
 struct Replacement {
     PathBuffer target{};       // where the final name's symbolic links end: the file to replace
@@ -39,11 +36,21 @@ struct ReplacementSet {
 // file cannot be made.
 [[nodiscard]] bool beginReplacement(ReplacementSet& set, const char* finalName, File& file);
 
-// Renames every new file into place, the last one first, then removes the file at `removal` (when given, when
-// something stands there and it is not the very file just written there). Returns -1 when all
-// that is done, otherwise the index of the file that failed, or `count` when the removal
-// failed; every old file is then back as it was and every new one is gone.
-[[nodiscard]] int commitReplacements(ReplacementSet& set, const char* removal = nullptr);
+enum class CommitOutcome : std::uint8_t {
+    Committed,     // every new file is in place, and the removal is done
+    FileFailed,    // the file with the index `file` could not be put in place
+    RemovalFailed, // the file to remove is still there
+};
+
+struct [[nodiscard]] CommitResult {
+    CommitOutcome outcome = CommitOutcome::Committed;
+    std::size_t file = 0; // when FileFailed: its index in the set
+};
+
+// Renames every new file into place, the last one first, then removes the file at `removal`
+// (when given, when something stands there and it is not the very file just written there).
+// On a failure every old file is back as it was and every new one is gone.
+[[nodiscard]] CommitResult commitReplacements(ReplacementSet& set, const char* removal = nullptr);
 
 // Removes every new file of a set that is not to be committed.
 void discardReplacements(ReplacementSet& set);

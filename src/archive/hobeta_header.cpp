@@ -11,11 +11,11 @@ std::uint16_t hobetaChecksum(const std::uint8_t* header) {
     return static_cast<std::uint16_t>(sum * 257u + 105u);
 }
 
-int sealHobetaHeader(std::uint8_t* header) {
+StoredChecksum sealHobetaHeader(std::uint8_t* header) {
     std::uint16_t computed = hobetaChecksum(header);
     std::uint16_t stored = readLe16(header + HobetaField::Checksum);
     writeLe16(header + HobetaField::Checksum, computed);
-    return stored == computed ? 0 : 1;
+    return stored == computed ? StoredChecksum::Right : StoredChecksum::Wrong;
 }
 
 } // namespace vorlak

@@ -27,8 +27,12 @@ using HobetaHeader = std::array<std::uint8_t, HobetaHeaderSize>;
 // (sum of bytes 0..14) x 257 + 105, modulo 65536.
 [[nodiscard]] std::uint16_t hobetaChecksum(const std::uint8_t* header);
 
-// Stores the checksum of bytes 0..14 in bytes 15..16. Returns 0 when the value that stood there
-// before was already right, non-zero otherwise; so one call both validates and seals.
-int sealHobetaHeader(std::uint8_t* header);
+// What a header's checksum field held before it was sealed.
+enum class StoredChecksum : std::uint8_t { Right, Wrong };
+
+// Stores the checksum of bytes 0..14 in bytes 15..16 and tells whether the value that stood
+// there before was already right; so one call both validates and seals. A caller that seals a
+// header it has just built has no use for the answer and may drop it.
+StoredChecksum sealHobetaHeader(std::uint8_t* header);
 
 } // namespace vorlak

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "archive/archive_state.h"
+#include "archive/error_code.h"
 #include "platform/file.h"
 
 namespace vorlak {
@@ -15,22 +16,32 @@ struct VolumeReader {
     ArchiveState& archive;
     File volume{};                  // the open volume, if any
     bool started = false;           // the first volume has been opened (or tried)
+    bool firstVolumeValid = false;  // the first volume passed its checks and named the archive
     std::uint8_t volumeIndex = 0;   // series: the number of the next volume to open, 0 to 10
     std::uint16_t volumeLength = 0; // length field of the current volume's header
     std::uint16_t bytesLeft = 0;    // content bytes of the current volume not yet read
+    PathBuffer volumeName{};        // the volume being opened or read: the one a failure concerns
 };
 
-// Results of readArchive besides an ErrorCode value (1 to 6).
-constexpr int ReadComplete = -1; // all n bytes were read
-constexpr int ReadEnded = 0;     // the content had ended before the first of them
+enum class ReadStatus : std::uint8_t {
+    Done,   // readArchive: all n bytes were read; openNextVolume: the volume is open and valid
+    Ended,  // readArchive only: the content had ended before the first of them
+    Failed, // the load cannot go on, for the reason in error; volumeName is the volume concerned
+};
+
+struct [[nodiscard]] ReadResult {
+    ReadStatus status = ReadStatus::Done;
+    ErrorCode error{}; // when Failed
+};
 
 // Reads the next n bytes of the content into destination, opening volumes as needed.
-[[nodiscard]] int readArchive(VolumeReader& reader, std::uint8_t* destination, std::size_t n);
+[[nodiscard]] ReadResult readArchive(VolumeReader& reader, std::uint8_t* destination,
+                                     std::size_t n);
 
 // Closes the current volume, then opens and validates the next one (the one-file archive, or
-// the volume with the digit volumeIndex). Returns 0 or an ErrorCode value; archive.name then
-// holds the name of the volume concerned.
-[[nodiscard]] int openNextVolume(VolumeReader& reader);
+// the volume with the digit volumeIndex): Done or Failed. The first volume's header gives
+// archive.internalName.
+[[nodiscard]] ReadResult openNextVolume(VolumeReader& reader);
 
 // Closes the current volume, if one is open.
 void closeVolume(VolumeReader& reader);

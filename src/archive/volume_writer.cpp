@@ -1,12 +1,12 @@
 #include "archive/volume_writer.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "archive/archive_name.h"
 #include "archive/file_replacement.h"
 #include "archive/hobeta_header.h"
 #include "format/byte_order.h"
-#include "platform/console.h"
 #include "platform/file.h"
 #include "platform/file_replace.h"
 
@@ -14,31 +14,12 @@ namespace vorlak {
 
 namespace {
 
-constexpr int WriteFailed = -1;
-constexpr int OneFile = -1; // volume number of the one-file form
-
-// archive.name for one file of the archive: B.$V for OneFile, B.$V<k> for volume k.
-// oneFileLength is the length of B.$V; the letter V keeps the case the name had.
-void selectFileName(ArchiveState& archive, std::size_t oneFileLength, int volume) {
-    truncateName(archive, oneFileLength);
-    if (volume == OneFile) return;
-    if (archive.nameLength == oneFileLength) (void)appendToName(archive, "0");
-    setVolumeDigit(archive, static_cast<unsigned>(volume));
-}
-
-void printCantCreate(const ArchiveState& archive) {
-    consolePrint("\nFatal Error: Can't create/update %s\n", archive.name.data());
-}
-
-// Writes n content bytes (1 to 65280) from the image at offset as the file archive.name holds,
-// under its temporary name; header carries the name field already.
-int writeVolume(ArchiveState& archive, ReplacementSet& set, std::uint32_t offset, std::uint32_t n,
-                HobetaHeader& header) {
+// Writes n content bytes (1 to 65280) from the image at offset as the file fileName, under its
+// temporary name; header carries the name field already.
+WriteOutcome writeVolume(const ArchiveState& archive, ReplacementSet& set, const char* fileName,
+                         std::uint32_t offset, std::uint32_t n, HobetaHeader& header) {
     File file;
-    if (!beginReplacement(set, archive.name.data(), file)) {
-        printCantCreate(archive);
-        return WriteFailed;
-    }
+    if (!beginReplacement(set, fileName, file)) return WriteOutcome::CantCreate;
     const auto sectors = static_cast<std::uint8_t>((n + SectorSize - 1) / SectorSize);
     header[HobetaField::Type] = 'V';
     header[HobetaField::Start] = 'R';
@@ -55,23 +36,18 @@ int writeVolume(ArchiveState& archive, ReplacementSet& set, std::uint32_t offset
         writeBytes(file, archive.image.bytes.data() + offset, dataBytes) == dataBytes &&
         syncFile(file);
     closeFile(file);
-    if (!written) {
-        consolePrint("\nFatal Error writing %s (disk is fool?)\n", archive.name.data());
-        return WriteFailed;
-    }
-    return 0;
+    return written ? WriteOutcome::Written : WriteOutcome::WriteError;
 }
 
 } // namespace
 
-int writeArchive(ArchiveState& archive) {
+WriteResult writeArchive(const ArchiveState& archive) {
     const std::uint32_t size = archive.image.appendPosition;
     const bool series = size >= VolumeCapacity;
-    const std::size_t oneFileLength =
-        archive.nameLength - (archive.mode == VolumeMode::Multi ? 1 : 0);
-    if (oneFileLength + 1 > MaxPathLength) { // no room for a volume digit
-        printCantCreate(archive);
-        return WriteFailed;
+    PathBuffer oneFileName{};
+    volumeFileName(archive, std::nullopt, oneFileName);
+    if (archive.nameLength + 1 > MaxPathLength) { // no room for a volume digit
+        return WriteResult{WriteOutcome::CantCreate, oneFileName};
     }
 
     HobetaHeader header{};
@@ -79,22 +55,26 @@ int writeArchive(ArchiveState& archive) {
               header.begin() + HobetaField::Name);
 
     ReplacementSet set;
-    int result = 0;
+    PathBuffer fileName{};
     if (!series) {
-        selectFileName(archive, oneFileLength, OneFile);
-        result = writeVolume(archive, set, 0, size, header);
+        const WriteOutcome outcome = writeVolume(archive, set, oneFileName.data(), 0, size, header);
+        if (outcome != WriteOutcome::Written) {
+            discardReplacements(set);
+            return WriteResult{outcome, oneFileName};
+        }
     } else {
-        for (std::uint32_t k = 0; k * VolumeCapacity < size && result == 0; ++k) {
+        for (std::uint32_t k = 0; k * VolumeCapacity < size; ++k) {
             const std::uint32_t offset = k * VolumeCapacity;
-            selectFileName(archive, oneFileLength, static_cast<int>(k));
-            result =
-                writeVolume(archive, set, offset, std::min(size - offset, VolumeCapacity), header);
+            volumeFileName(archive, k, fileName);
+            const WriteOutcome outcome =
+                writeVolume(archive, set, fileName.data(), offset,
+                            std::min(size - offset, VolumeCapacity), header);
+            if (outcome != WriteOutcome::Written) {
+                discardReplacements(set);
+                return WriteResult{outcome, fileName};
+            }
             std::fill_n(header.begin() + HobetaField::Name, HobetaNameSize, '*');
         }
-    }
-    if (result != 0) {
-        discardReplacements(set);
-        return WriteFailed;
     }
 
     // The file of the other form would be found before (B.$V) or instead of (B.$V0) the one
@@ -102,24 +82,21 @@ int writeArchive(ArchiveState& archive) {
     // would hide the new series, so it goes as part of the update: if it cannot be removed, the
     // update fails as a whole. A B.$V0 left beside a new B.$V is never looked at.
     const bool removeOneFile = series && archive.mode == VolumeMode::Single;
-    PathBuffer oneFileName{};
-    if (removeOneFile) {
-        selectFileName(archive, oneFileLength, OneFile);
-        std::copy_n(archive.name.data(), archive.nameLength + 1, oneFileName.data());
-    }
-    const std::size_t written = set.count;
-    const int failedFile = commitReplacements(set, removeOneFile ? oneFileName.data() : nullptr);
-    if (failedFile >= 0) {
-        const bool removalFailed = static_cast<std::size_t>(failedFile) == written;
-        selectFileName(archive, oneFileLength, series && !removalFailed ? failedFile : OneFile);
-        printCantCreate(archive);
-        return WriteFailed;
+    const CommitResult committed =
+        commitReplacements(set, removeOneFile ? oneFileName.data() : nullptr);
+    switch (committed.outcome) {
+    case CommitOutcome::Committed: break;
+    case CommitOutcome::FileFailed:
+        if (!series) return WriteResult{WriteOutcome::CantCreate, oneFileName};
+        volumeFileName(archive, static_cast<unsigned>(committed.file), fileName);
+        return WriteResult{WriteOutcome::CantCreate, fileName};
+    case CommitOutcome::RemovalFailed: return WriteResult{WriteOutcome::CantCreate, oneFileName};
     }
     if (!series) {
-        selectFileName(archive, oneFileLength, 0);
-        if (!isReplacementTarget(set, archive.name.data())) deleteFile(archive.name.data());
+        volumeFileName(archive, 0, fileName);
+        if (!isReplacementTarget(set, fileName.data())) deleteFile(fileName.data());
     }
-    return 0;
+    return {};
 }
 
 } // namespace vorlak

@@ -1,9 +1,11 @@
 #include "cli/driver.h"
 
+#include <cstddef>
 #include <cstring>
+#include <new>
 
 #include "archive/archive_loader.h"
-#include "archive/load_error.h"
+#include "archive/archive_messages.h"
 #include "archive/volume_writer.h"
 #include "cli/banner.h"
 #include "cli/command_line.h"
@@ -25,11 +27,16 @@ struct RunState {
     ArchiveState archive;
     EntryBuffers buffers;
     Imploder engine;
+    MessageBuffer message{}; // the text of an outcome being reported
 };
 
+// The state is built on first use in storage that starts out zero. As a plain static it would
+// be constant-initialised, and since not all of its defaults are zero the whole of it, image
+// included, would be stored in the program file.
 RunState& runState() {
-    static RunState state;
-    return state;
+    alignas(RunState) static std::byte storage[sizeof(RunState)];
+    static RunState* const state = new (storage) RunState{};
+    return *state;
 }
 
 int finish(int status) {
@@ -57,7 +64,11 @@ int runVorlak(int argc, const char* const* argv) {
     }
     archive.image.appendPosition = 0;
 
-    OpenResult opened = openArchive(archive, run.buffers.input);
+    const OpenResult opened = openArchive(archive, run.buffers.input);
+    // An archive whose first volume is valid is named before anything else is said about it.
+    if (opened.firstVolumeValid) {
+        consolePrint("%s", searchingMessage(archive.internalName, run.message));
+    }
     switch (opened.outcome) {
     case OpenOutcome::New:
         if (line.requestedName[0] != '\0') {
@@ -70,7 +81,7 @@ int runVorlak(int argc, const char* const* argv) {
         break;
     case OpenOutcome::Loaded: break;
     case OpenOutcome::Failed:
-        printLoadError(opened.error, archive.name.data());
+        consolePrint("%s", loadErrorMessage(opened.error, opened.volume.data(), run.message));
         return finish(static_cast<int>(opened.error));
     }
 
@@ -84,7 +95,10 @@ int runVorlak(int argc, const char* const* argv) {
     }
 
     if (archive.image.appendPosition > loadedEnd) {
-        return finish(writeArchive(archive) == 0 ? StatusWritten : StatusFailed);
+        const WriteResult written = writeArchive(archive);
+        if (written.outcome == WriteOutcome::Written) return finish(StatusWritten);
+        consolePrint("%s", writeFailureMessage(written, run.message));
+        return finish(StatusFailed);
     }
     consolePrint("\nError: nothing to do!\n");
     return finish(StatusNothingToDo);

@@ -61,8 +61,9 @@ IntakeStatus addEntry(IntakeContext& context, File& file, const std::uint8_t* wo
     const std::uint32_t tenths = savingTenths(count, packed.packedSize);
     consolePrint(" (%2u.%u%%)", tenths / 10, tenths % 10);
 
-    const bool appended = context.image.append(header, EntryHeaderSize) == 0 &&
-                          context.image.append(buffers.packed.data(), packed.packedSize) == 0;
+    const bool appended =
+        context.image.append(header, EntryHeaderSize) == AppendResult::Appended &&
+        context.image.append(buffers.packed.data(), packed.packedSize) == AppendResult::Appended;
     consolePrint(appended ? ", done.\n" : "\n");
     return appended ? IntakeStatus::Added : IntakeStatus::ImageFull;
 }

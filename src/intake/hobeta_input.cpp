@@ -12,7 +12,8 @@ bool isHobetaHeader(const std::uint8_t* header, std::uint64_t fileSize) {
     if (fileSize < HobetaHeaderSize + 1) return false;
     HobetaHeader copy;
     std::copy_n(header, HobetaHeaderSize, copy.begin());
-    return sealHobetaHeader(copy.data()) == 0 && header[HobetaField::SizeLow] == 0;
+    return sealHobetaHeader(copy.data()) == StoredChecksum::Right &&
+           header[HobetaField::SizeLow] == 0;
 }
 
 HobetaPlan planHobetaIntake(const std::uint8_t* header, std::uint64_t fileSize) {

@@ -3,6 +3,7 @@
 // a later volume, and a rename that fails after others have been done.
 #include <gtest/gtest.h>
 
+#include "archive/archive_messages.h"
 #include "archive/volume_writer.h"
 #include "archive_files.h"
 #include "fault_seams.h"
@@ -17,7 +18,6 @@ using test::FileMap;
 using test::loadArchive;
 using test::LoadResult;
 using test::TempDir;
-using test::WriteResult;
 
 class FaultTest : public ::testing::Test {
   protected:
@@ -68,7 +68,7 @@ TEST_F(FaultTest, ShortReadAfterTheSizeWasChecked) {
         LoadResult loaded = loadArchive(dir.at("B"));
         EXPECT_EQ(loaded.result.outcome, OpenOutcome::Failed);
         EXPECT_EQ(loaded.result.error, ErrorCode::InvalidHobeta);
-        EXPECT_EQ(loaded.name(), dir.at(c.volume));
+        EXPECT_EQ(loaded.volume(), dir.at(c.volume));
         // Only whole entries that were read made it into the image.
         const std::string image = loaded.content();
         EXPECT_LE(static_cast<std::int64_t>(image.size()), c.budget);
@@ -97,7 +97,7 @@ TEST_F(FaultTest, NextVolumeThatIsThereButCannotBeOpened) {
         LoadResult loaded = loadArchive(dir.at("B"));
         EXPECT_EQ(loaded.result.outcome, OpenOutcome::Failed);
         EXPECT_EQ(loaded.result.error, c.code);
-        EXPECT_EQ(loaded.name(), dir.at("B.$V1"));
+        EXPECT_EQ(loaded.volume(), dir.at("B.$V1"));
     }
 }
 
@@ -108,7 +108,7 @@ struct WriteCase {
     std::int64_t writeBudget;
     bool failSync;
     int failingRename;
-    std::string out; // with DIR for the directory
+    std::string out; // the failure's message, with DIR for the directory
 };
 
 void runWriteCase(const WriteCase& c) {
@@ -123,10 +123,11 @@ void runWriteCase(const WriteCase& c) {
     test::faultPlan().failSync = c.failSync;
     test::faultPlan().failingRename = c.failingRename;
     const WriteResult written = test::writeWith(*loaded.archive, entriesOfSize(c.addedSize, 26));
-    EXPECT_EQ(written.status, -1);
+    EXPECT_NE(written.outcome, WriteOutcome::Written);
     std::string out = c.out;
     out.replace(out.find("DIR"), 3, dir.path());
-    EXPECT_EQ(written.out, out);
+    MessageBuffer text;
+    EXPECT_EQ(writeFailureMessage(written, text), out);
     expectSameFiles(dir, before);
 }
 

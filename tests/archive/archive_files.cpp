@@ -9,8 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "archive/volume_writer.h"
-
 namespace vorlak::test {
 
 std::string LoadResult::content() const {
@@ -33,25 +31,19 @@ LoadResult loadArchive(const std::string& typed, std::unique_ptr<ArchiveState> a
     LoadResult loaded;
     loaded.archive = archive != nullptr ? std::move(archive) : freshArchive(typed);
     auto readBuffer = std::make_unique<std::array<std::uint8_t, 65536>>();
-    testing::internal::CaptureStdout();
     loaded.result = openArchive(*loaded.archive, *readBuffer);
-    loaded.out = testing::internal::GetCapturedStdout();
     return loaded;
 }
 
 WriteResult writeWith(ArchiveState& archive, const std::string& appended) {
     EXPECT_EQ(archive.image.append(reinterpret_cast<const std::uint8_t*>(appended.data()),
                                    appended.size()),
-              0);
-    WriteResult result;
-    testing::internal::CaptureStdout();
-    result.status = writeArchive(archive);
-    result.out = testing::internal::GetCapturedStdout();
-    return result;
+              AppendResult::Appended);
+    return writeArchive(archive);
 }
 
-WriteResult runWithFileSizeLimit(std::uint64_t limit, int (*body)(void*), void* context) {
-    WriteResult result;
+ChildRun runWithFileSizeLimit(std::uint64_t limit, int (*body)(void*), void* context) {
+    ChildRun result;
     int output[2];
     if (::pipe(output) != 0) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);

@@ -20,14 +20,17 @@ using test::volumeFile;
 
 constexpr OpenOutcome Failed = OpenOutcome::Failed;
 
-void expectError(const LoadResult& loaded, ErrorCode code, const std::string& name) {
+// A failure, and the volume it names.
+void expectError(const LoadResult& loaded, ErrorCode code, const std::string& volume) {
     EXPECT_EQ(loaded.result.outcome, Failed);
     EXPECT_EQ(loaded.result.error, code);
-    EXPECT_EQ(loaded.name(), name);
+    EXPECT_EQ(loaded.volume(), volume);
 }
 
-std::string searching(const std::string& name8) {
-    return "\nSearching Vorlak archive: " + name8 + "\n\n";
+// The first volume passed its checks and gave the internal name the archive is shown with.
+void expectNamedBy(const LoadResult& loaded, const std::string& name8) {
+    EXPECT_TRUE(loaded.result.firstVolumeValid);
+    EXPECT_EQ(loaded.internalName(), name8);
 }
 
 TEST(ArchiveNaming, NewArchiveNameAndInternalName) {
@@ -61,7 +64,7 @@ TEST(ArchiveNaming, NewArchiveNameAndInternalName) {
         EXPECT_EQ(loaded.archive->nameLength, loaded.name().size());
         EXPECT_EQ(loaded.archive->mode, VolumeMode::None);
         EXPECT_EQ(loaded.internalName(), c.internal);
-        EXPECT_EQ(loaded.out, "");
+        EXPECT_FALSE(loaded.result.firstVolumeValid);
     }
     EXPECT_TRUE(dir.files().empty());
 }
@@ -79,8 +82,7 @@ TEST(ArchiveNaming, OneFileIsLookedForFirstWhateverWasTyped) {
         EXPECT_EQ(loaded.archive->mode, VolumeMode::Single);
         EXPECT_EQ(loaded.name(), dir.at("B.$V"));
         EXPECT_EQ(loaded.content(), single);
-        EXPECT_EQ(loaded.internalName(), "SINGLE  ");
-        EXPECT_EQ(loaded.out, searching("SINGLE  "));
+        expectNamedBy(loaded, "SINGLE  ");
     }
 }
 
@@ -93,9 +95,9 @@ TEST(ArchiveNaming, SeriesIsFoundByVolumeZero) {
         LoadResult loaded = loadArchive(dir.at(typed));
         EXPECT_EQ(loaded.result.outcome, OpenOutcome::Loaded);
         EXPECT_EQ(loaded.archive->mode, VolumeMode::Multi);
-        EXPECT_EQ(loaded.name(), dir.at("B.$V0"));
+        EXPECT_EQ(loaded.name(), dir.at("B.$V")); // the volumes' names are made from it
         EXPECT_EQ(loaded.content(), content);
-        EXPECT_EQ(loaded.internalName(), "SERIES  ");
+        expectNamedBy(loaded, "SERIES  ");
     }
 }
 
@@ -171,9 +173,9 @@ TEST(VolumeChecks, EachCheckAndItsOrder) {
         LoadResult loaded = loadArchive(dir.at("T"));
         EXPECT_EQ(loaded.result.outcome, c.outcome);
         if (c.outcome == Failed) expectError(loaded, c.code, dir.at("T.$V"));
-        // The name is taken from the header and shown only once the volume passed every check.
+        // The name is taken from the header only once the volume passed every check.
         const bool passed = c.outcome == OpenOutcome::Loaded || c.code == ErrorCode::UnexpectedEnd;
-        EXPECT_EQ(loaded.out, passed ? searching("CHECKED ") : "");
+        EXPECT_EQ(loaded.result.firstVolumeValid, passed);
         EXPECT_EQ(loaded.internalName(), passed ? "CHECKED " : "T       ");
         EXPECT_EQ(dir.read("T.$V"), c.bytes);
     }
@@ -210,8 +212,7 @@ TEST(VolumeChecks, LaterVolumeNeedsAsterisksAndItsOwnValidHeader) {
         dir.writeAll(files);
         LoadResult loaded = loadArchive(dir.at("B"));
         expectError(loaded, c.code, dir.at("B.$V1"));
-        EXPECT_EQ(loaded.out, searching("MULTI   ")); // volume 0 was fine
-        EXPECT_EQ(loaded.internalName(), "MULTI   ");
+        expectNamedBy(loaded, "MULTI   "); // volume 0 was fine
     }
 }
 
@@ -225,12 +226,12 @@ TEST(VolumeChecks, VolumeThatIsNoRegularFileCannotBeOpened) {
         SCOPED_TRACE(base);
         LoadResult loaded = loadArchive(dir.at(base));
         expectError(loaded, ErrorCode::CantOpenArchive, dir.at(std::string(base) + ".$V"));
-        EXPECT_EQ(loaded.out, "");
+        EXPECT_FALSE(loaded.result.firstVolumeValid);
     }
     expectError(loadArchive(dir.at("S")), ErrorCode::CantOpenArchive, dir.at("S.$V0"));
 }
 
-TEST(VolumeChecks, NameBytesOutsidePrintableAsciiShowAsQuestionMarks) {
+TEST(VolumeChecks, NameBytesAreKeptAsStored) {
     TempDir dir;
     std::string name = "A\x01"
                        "B\xE9"
@@ -240,8 +241,7 @@ TEST(VolumeChecks, NameBytesOutsidePrintableAsciiShowAsQuestionMarks) {
     dir.write("N.$V", volumeFile(name, entryBytes("x")));
     LoadResult loaded = loadArchive(dir.at("N"));
     EXPECT_EQ(loaded.result.outcome, OpenOutcome::Loaded);
-    EXPECT_EQ(loaded.out, searching("A?B?C\x7F? "));
-    EXPECT_EQ(loaded.internalName(), name); // stored exactly as in the header
+    expectNamedBy(loaded, name); // exactly as in the header
 }
 
 TEST(LoadEntries, OneFileArchives) {
@@ -276,7 +276,7 @@ TEST(LoadEntries, OneFileArchives) {
             EXPECT_EQ(loaded.content(), c.content);
         }
         EXPECT_EQ(loaded.archive->mode, VolumeMode::Single);
-        EXPECT_EQ(loaded.out, searching("ONE     "));
+        expectNamedBy(loaded, "ONE     ");
     }
 }
 
@@ -337,7 +337,7 @@ TEST(LoadEntries, SeriesAndTheirEnd) {
             const std::size_t kept = std::min(c.content.size(), c.volumesKept * test::VolumeBytes);
             EXPECT_TRUE(loaded.content() == c.content.substr(0, kept));
         }
-        EXPECT_EQ(loaded.out, searching("SERIES  ")); // printed for volume 0 only
+        expectNamedBy(loaded, "SERIES  "); // from volume 0, which is valid in every case
     }
 }
 

@@ -16,7 +16,8 @@ HobetaHeader filled(std::uint8_t value) {
 TEST(HobetaChecksum, WorkedValues) {
     HobetaHeader code{};
     const char name[] = "ABCDEFGH";
-    for (int i = 0; i < 8; ++i) code[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(name[i]);
+    for (int i = 0; i < 8; ++i)
+        code[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(name[i]);
     code[HobetaField::Type] = 'C';
     writeLe16(code.data() + HobetaField::Start, 0x8000);
     writeLe16(code.data() + HobetaField::Length, 0x1B00);
@@ -35,10 +36,12 @@ TEST(HobetaChecksum, WorkedValues) {
     };
     for (Case c : cases) {
         EXPECT_EQ(hobetaChecksum(c.header.data()), c.checksum);
-        EXPECT_NE(sealHobetaHeader(c.header.data()), 0); // bytes 15..16 were zero or 0xFF..
+        EXPECT_EQ(sealHobetaHeader(c.header.data()),
+                  StoredChecksum::Wrong); // bytes 15..16 were zero or 0xFF..
         EXPECT_EQ(c.header[15], c.low);
         EXPECT_EQ(c.header[16], c.high);
-        EXPECT_EQ(sealHobetaHeader(c.header.data()), 0); // sealed: a second call finds it right
+        EXPECT_EQ(sealHobetaHeader(c.header.data()),
+                  StoredChecksum::Right); // sealed: a second call finds it right
     }
 }
 
@@ -48,13 +51,13 @@ TEST(HobetaChecksum, EveryCoveredByteAndBothChecksumBytesCount) {
     // A stored value wrong only in its high byte is wrong.
     HobetaHeader high = sealed;
     high[16] ^= 0x01;
-    EXPECT_NE(sealHobetaHeader(high.data()), 0);
+    EXPECT_EQ(sealHobetaHeader(high.data()), StoredChecksum::Wrong);
     EXPECT_EQ(high, sealed);
     // sizeLow and sectors are covered like every other byte.
     for (std::size_t i : {HobetaField::SizeLow, HobetaField::Sectors, std::size_t{0}}) {
         HobetaHeader changed = sealed;
         changed[i] ^= 0x01;
-        EXPECT_NE(sealHobetaHeader(changed.data()), 0) << "byte " << i;
+        EXPECT_EQ(sealHobetaHeader(changed.data()), StoredChecksum::Wrong) << "byte " << i;
     }
 }
 

@@ -2,6 +2,7 @@
 // sector, the file of the other form, and updates that fail without touching the old archive.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +22,6 @@ using test::LoadResult;
 using test::noiseBytes;
 using test::TempDir;
 using test::volumeFile;
-using test::WriteResult;
 
 // openArchive on a directory without the archive: a new one.
 std::unique_ptr<ArchiveState> newArchive(const TempDir& dir, const std::string& typed) {
@@ -42,12 +42,14 @@ void expectLoadsBack(const TempDir& dir, const std::string& typed, const std::st
     EXPECT_TRUE(loaded.content() == content) << "content differs after loading back";
 }
 
-std::string cantCreate(const TempDir& dir, const std::string& name) {
-    return "\nFatal Error: Can't create/update " + dir.at(name) + "\n";
+void expectWritten(const WriteResult& written) {
+    EXPECT_EQ(written.outcome, WriteOutcome::Written) << written.volume.data();
 }
 
-std::string writeError(const TempDir& dir, const std::string& name) {
-    return "\nFatal Error writing " + dir.at(name) + " (disk is fool?)\n";
+// A failure of the kind given, naming the file it concerns.
+void expectFailure(const WriteResult& written, WriteOutcome kind, const std::string& volume) {
+    EXPECT_EQ(written.outcome, kind);
+    EXPECT_EQ(std::string(written.volume.data()), volume);
 }
 
 unsigned modeOf(const std::string& path) {
@@ -63,9 +65,7 @@ TEST(WriteArchive, NewArchivesOfEverySize) {
         auto archive = newArchive(dir, "W");
         dir.write("W.$V0", "a stale volume 0"); // the other form of a one-file archive
         const std::string content = entriesOfSize(size, static_cast<std::uint32_t>(size));
-        const WriteResult written = test::writeWith(*archive, content);
-        EXPECT_EQ(written.status, 0);
-        EXPECT_EQ(written.out, "");
+        expectWritten(test::writeWith(*archive, content));
         FileMap expected = archiveFiles("W", "W", content);
         if (size >= 65280) expected["W.$V0"] = volumeFile("W", content.substr(0, 65280));
         expectFiles(dir, expected);
@@ -78,7 +78,7 @@ TEST(WriteArchive, HeaderFieldsOfTheFilesOfA65281ByteSeries) {
     auto archive = newArchive(dir, "S");
     archive->internalName = {'N', 'A', 'M', 'E', ' ', ' ', ' ', ' '};
     const std::string content = entriesOfSize(65281, 5);
-    ASSERT_EQ(test::writeWith(*archive, content).status, 0);
+    ASSERT_EQ(test::writeWith(*archive, content).outcome, WriteOutcome::Written);
     const std::string first = dir.read("S.$V0");
     const std::string second = dir.read("S.$V1");
     ASSERT_EQ(first.size(), 17u + 65280);
@@ -101,10 +101,10 @@ TEST(WriteArchive, FillerOfTheLastSectorComesFromTheImage) {
     const std::string discarded(300, '\xAA');
     ASSERT_EQ(archive->image.append(reinterpret_cast<const std::uint8_t*>(discarded.data()),
                                     discarded.size()),
-              0);
+              AppendResult::Appended);
     archive->image.rewind(0);
     const std::string content = entryBytes(noiseBytes(78, 1)); // 100 bytes
-    ASSERT_EQ(test::writeWith(*archive, content).status, 0);
+    ASSERT_EQ(test::writeWith(*archive, content).outcome, WriteOutcome::Written);
     const std::string file = dir.read("F.$V");
     ASSERT_EQ(file.size(), 17u + 256);
     EXPECT_EQ(file.substr(17, 100), content);
@@ -117,7 +117,7 @@ TEST(WriteArchive, OneFileGrowsIntoASeries) {
     dir.writeAll(archiveFiles("B", "GROWN", old));
     auto archive = existingArchive(dir, "B");
     const std::string added = entriesOfSize(40000, 2);
-    ASSERT_EQ(test::writeWith(*archive, added).status, 0);
+    ASSERT_EQ(test::writeWith(*archive, added).outcome, WriteOutcome::Written);
     expectFiles(dir, archiveFiles("B", "GROWN", old + added)); // B.$V is gone
     EXPECT_EQ(dir.read("B.$V1").size(), 17u + 4864);           // 4720 bytes in 19 sectors
     expectLoadsBack(dir, "B", old + added);
@@ -129,7 +129,7 @@ TEST(WriteArchive, SeriesTypedWithAVolumeDigitIsWrittenFromVolumeZero) {
     dir.writeAll(archiveFiles("B", "SERIES", old));
     auto archive = existingArchive(dir, "B.$V3");
     const std::string added = entryBytes(noiseBytes(1000, 4));
-    ASSERT_EQ(test::writeWith(*archive, added).status, 0);
+    ASSERT_EQ(test::writeWith(*archive, added).outcome, WriteOutcome::Written);
     expectFiles(dir, archiveFiles("B", "SERIES", old + added));
     expectLoadsBack(dir, "B.$V3", old + added);
 }
@@ -141,7 +141,7 @@ TEST(WriteArchive, ShortSeriesBecomesOneFile) {
     auto archive = existingArchive(dir, "B.$v");
     ASSERT_EQ(archive->mode, VolumeMode::Multi);
     const std::string added = entryBytes(noiseBytes(300, 6));
-    ASSERT_EQ(test::writeWith(*archive, added).status, 0);
+    ASSERT_EQ(test::writeWith(*archive, added).outcome, WriteOutcome::Written);
     expectFiles(dir, {{"B.$v", volumeFile("SHORT", old + added)}});
 }
 
@@ -149,7 +149,7 @@ TEST(WriteArchive, PermissionsOfNewAndReplacedFiles) {
     TempDir dir;
     const mode_t previous = ::umask(027);
     auto fresh = newArchive(dir, "N");
-    EXPECT_EQ(test::writeWith(*fresh, entryBytes("new")).status, 0);
+    expectWritten(test::writeWith(*fresh, entryBytes("new")));
     ::umask(previous);
     EXPECT_EQ(modeOf(dir.at("N.$V")), 0640u);
 
@@ -157,7 +157,7 @@ TEST(WriteArchive, PermissionsOfNewAndReplacedFiles) {
     ASSERT_EQ(::chmod(dir.at("R.$V0").c_str(), 0604), 0);
     ASSERT_EQ(::chmod(dir.at("R.$V1").c_str(), 0620), 0);
     auto replaced = existingArchive(dir, "R");
-    EXPECT_EQ(test::writeWith(*replaced, entriesOfSize(61000, 8)).status, 0);
+    expectWritten(test::writeWith(*replaced, entriesOfSize(61000, 8)));
     EXPECT_EQ(modeOf(dir.at("R.$V0")), 0604u);
     EXPECT_EQ(modeOf(dir.at("R.$V1")), 0620u);
     EXPECT_EQ(modeOf(dir.at("R.$V2")), 0666u & ~static_cast<unsigned>(previous));
@@ -171,7 +171,7 @@ TEST(WriteArchive, LinkToARegularFileIsUpdatedWhereItPoints) {
     ASSERT_EQ(::symlink(dir.at("store/B.$V1").c_str(), dir.at("B.$V1").c_str()), 0);
     auto archive = existingArchive(dir, "B");
     const std::string added = entryBytes(noiseBytes(2000, 10));
-    ASSERT_EQ(test::writeWith(*archive, added).status, 0);
+    ASSERT_EQ(test::writeWith(*archive, added).outcome, WriteOutcome::Written);
     expectFiles(dir, archiveFiles("store/B", "LINKED", old + added));
     for (const char* link : {"B.$V0", "B.$V1"}) {
         struct stat info {};
@@ -191,7 +191,7 @@ TEST(WriteArchive, OtherFormThatIsTheWrittenFileStays) {
     auto archive = existingArchive(dir, "B");
     ASSERT_EQ(archive->mode, VolumeMode::Single);
     const std::string added = entryBytes("more");
-    ASSERT_EQ(test::writeWith(*archive, added).status, 0);
+    ASSERT_EQ(test::writeWith(*archive, added).outcome, WriteOutcome::Written);
     expectFiles(dir, {{"B.$V0", volumeFile("SAME", old + added)}});
     expectLoadsBack(dir, "B", old + added);
 }
@@ -240,8 +240,7 @@ TEST(WriteArchive, FinalNameThatIsNoRegularFile) {
         }
         const FileMap before = dir.files();
         const WriteResult written = test::writeWith(*archive, entriesOfSize(c.addedSize, 2));
-        EXPECT_EQ(written.status, -1);
-        EXPECT_EQ(written.out, cantCreate(dir, c.blocked));
+        expectFailure(written, WriteOutcome::CantCreate, dir.at(c.blocked));
         expectFiles(dir, before);
     }
 }
@@ -255,8 +254,7 @@ TEST(WriteArchive, DirectoryWithoutWritePermission) {
     ASSERT_EQ(::chmod(dir.at("sub").c_str(), 0555), 0);
     const WriteResult written = test::writeWith(*archive, entryBytes("more"));
     ::chmod(dir.at("sub").c_str(), 0755);
-    EXPECT_EQ(written.status, -1);
-    EXPECT_EQ(written.out, cantCreate(dir, "sub/B.$V0"));
+    expectFailure(written, WriteOutcome::CantCreate, dir.at("sub/B.$V0"));
     expectFiles(dir, archiveFiles("sub/B", "OLD", old));
 }
 
@@ -268,8 +266,7 @@ TEST(WriteArchive, ReadOnlyArchiveIsNotReplaced) {
     ASSERT_EQ(::chmod(dir.at("B.$V").c_str(), 0444), 0);
     auto archive = existingArchive(dir, "B");
     const WriteResult written = test::writeWith(*archive, entryBytes("more"));
-    EXPECT_EQ(written.status, -1);
-    EXPECT_EQ(written.out, cantCreate(dir, "B.$V"));
+    expectFailure(written, WriteOutcome::CantCreate, dir.at("B.$V"));
     expectFiles(dir, {{"B.$V", volumeFile("OLD", old)}});
 }
 
@@ -299,13 +296,19 @@ TEST(WriteArchive, WriteThatFailsPartWayLeavesTheOldArchive) {
         const std::string added = entriesOfSize(c.addedSize, 2);
         ASSERT_EQ(archive->image.append(reinterpret_cast<const std::uint8_t*>(added.data()),
                                         added.size()),
-                  0);
+                  AppendResult::Appended);
         const FileMap before = dir.files();
-        const WriteResult written = test::runWithFileSizeLimit(
-            c.limit, [](void* state) { return writeArchive(*static_cast<ArchiveState*>(state)); },
+        // The child prints the name the failure concerns and returns its kind.
+        const test::ChildRun written = test::runWithFileSizeLimit(
+            c.limit,
+            [](void* state) {
+                const WriteResult result = writeArchive(*static_cast<ArchiveState*>(state));
+                std::fputs(result.volume.data(), stdout);
+                return static_cast<int>(result.outcome);
+            },
             archive.get());
-        EXPECT_EQ(written.status, 0xFF); // -1
-        EXPECT_EQ(written.out, writeError(dir, c.failing));
+        EXPECT_EQ(written.status, static_cast<int>(WriteOutcome::WriteError));
+        EXPECT_EQ(written.out, dir.at(c.failing));
         expectFiles(dir, before);
     }
 }

@@ -174,7 +174,8 @@ TEST_F(EntryTest, FailingPieceRemovesTheWholeFile) {
     rig->options.splitSize = 300;
     const std::string before = "earlier entries";
     ASSERT_EQ(
-        rig->image.append(reinterpret_cast<const std::uint8_t*>(before.data()), before.size()), 0);
+        rig->image.append(reinterpret_cast<const std::uint8_t*>(before.data()), before.size()),
+        AppendResult::Appended);
 
     // Shrunk between the size and the read: the size says 1500 bytes, only 700 are there.
     const std::string path = write("shrunk.bin", noiseBytes(700, 9));

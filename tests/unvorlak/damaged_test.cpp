@@ -28,6 +28,20 @@ struct Content {
     }
 };
 
+// The archive's own name is shown as stored, but for bytes outside printable ASCII.
+TEST(UnvorlakLoad, ArchiveNameBytesOutsidePrintableAsciiShowAsQuestionMarks) {
+    TempDir dir;
+    const std::string name8("A\x01"
+                            "B\xE9"
+                            "C\x7F\x1F ",
+                            8);
+    dir.writeAll(archiveFiles("t", name8, entryRecord(plainEntry("A       ", textBytes(300, 4)))));
+    RunResult r = runUnvorlak(dir, {"-t", "t"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find("\nSearching Vorlak archive: A?B?C\x7F? \n\n    testing: A.$C"), 0u)
+        << r.out;
+}
+
 TEST(UnvorlakDamage, FlippedBitAndWrongCrcFailOnlyTheirEntry) {
     Content content;
     content.bytes[content.b + RecordHeaderSize + 100] ^= 0x04;

@@ -49,13 +49,13 @@ int extractEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
         }
         const auto bytes = fileBytes(run, entry.fields, decoded.size, options.raw);
         switch (writeNewFile(directory, name.data(), bytes, options.overwrite)) {
-        case WriteOutcome::Written:
+        case NewFileOutcome::Written:
             if (!options.quiet) consolePrint(" extracting: %s\n", name.data());
             break;
-        case WriteOutcome::Exists:
+        case NewFileOutcome::Exists:
             consolePrint("Warning: %s exists, skipped (-o overwrites)\n", name.data());
             break;
-        case WriteOutcome::Failed:
+        case NewFileOutcome::Failed:
             consolePrint("Error: can't write %s\n", name.data());
             status = std::max(status, UnvorlakStatus::WriteFailed);
             break;

@@ -71,14 +71,14 @@ int writeDiskImage(UnvorlakRun& run, const UnvorlakOptions& options) {
         consolePrint("\nError: can't open directory %s\n", split.directory.data());
         return UnvorlakStatus::WriteFailed;
     }
-    const WriteOutcome outcome = writeNewFile(directory, split.name, bytes, options.overwrite);
+    const NewFileOutcome outcome = writeNewFile(directory, split.name, bytes, options.overwrite);
     closeDirectory(directory);
     switch (outcome) {
-    case WriteOutcome::Written: break;
-    case WriteOutcome::Exists:
+    case NewFileOutcome::Written: break;
+    case NewFileOutcome::Exists:
         consolePrint("\nError: %s exists (-o overwrites)\n", path);
         return UnvorlakStatus::WriteFailed;
-    case WriteOutcome::Failed:
+    case NewFileOutcome::Failed:
         consolePrint("\nError: can't write %s\n", path);
         return UnvorlakStatus::WriteFailed;
     }

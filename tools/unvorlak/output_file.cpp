@@ -6,25 +6,25 @@
 
 namespace vorlak {
 
-WriteOutcome writeNewFile(const Directory& directory, const char* name,
-                          std::span<const std::uint8_t> bytes, bool replace) {
-    if (!replace && existsInDirectory(directory, name)) return WriteOutcome::Exists;
+NewFileOutcome writeNewFile(const Directory& directory, const char* name,
+                            std::span<const std::uint8_t> bytes, bool replace) {
+    if (!replace && existsInDirectory(directory, name)) return NewFileOutcome::Exists;
     File file;
     std::array<char, 64> temporary{};
-    if (!createTemporaryIn(directory, file, temporary)) return WriteOutcome::Failed;
+    if (!createTemporaryIn(directory, file, temporary)) return NewFileOutcome::Failed;
     const bool written = writeBytes(file, bytes.data(), bytes.size()) == bytes.size();
     closeFile(file);
     if (written) {
         switch (placeFile(directory, temporary.data(), name, replace)) {
-        case PlaceResult::Placed: return WriteOutcome::Written;
+        case PlaceResult::Placed: return NewFileOutcome::Written;
         case PlaceResult::Exists:
             (void)removeFromDirectory(directory, temporary.data());
-            return WriteOutcome::Exists;
+            return NewFileOutcome::Exists;
         case PlaceResult::Failed: break;
         }
     }
     (void)removeFromDirectory(directory, temporary.data());
-    return WriteOutcome::Failed;
+    return NewFileOutcome::Failed;
 }
 
 } // namespace vorlak

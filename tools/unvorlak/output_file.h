@@ -9,13 +9,13 @@
 
 namespace vorlak {
 
-enum class [[nodiscard]] WriteOutcome : std::uint8_t{
+enum class [[nodiscard]] NewFileOutcome : std::uint8_t{
     Written, // the file stands under its name
     Exists,  // without replace: something stands under the name; nothing was written
     Failed,  // it could not be written; nothing is left behind
 };
 
-WriteOutcome writeNewFile(const Directory& directory, const char* name,
-                          std::span<const std::uint8_t> bytes, bool replace);
+NewFileOutcome writeNewFile(const Directory& directory, const char* name,
+                            std::span<const std::uint8_t> bytes, bool replace);
 
 } // namespace vorlak

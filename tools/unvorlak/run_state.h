@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "archive/archive_messages.h"
 #include "archive/archive_state.h"
 #include "archive/hobeta_header.h"
 #include "disk_image.h"
@@ -34,6 +35,7 @@ struct UnvorlakRun {
     // An extracted file: its Hobeta header, then its data in whole sectors.
     std::array<std::uint8_t, HobetaHeaderSize + MaxEntrySize> file{};
     DiskImage disk;
+    MessageBuffer message{}; // the text of an outcome being reported
 };
 
 // The unpacked data of an entry go right behind the header's place in the file buffer.

@@ -3,13 +3,12 @@
 #include <vector>
 
 #include "archive/archive_loader.h"
-#include "archive/load_error.h"
+#include "archive/archive_messages.h"
 #include "archive_entries.h"
 #include "commands.h"
 #include "help_text.h"
 #include "options.h"
 #include "platform/console.h"
-#include "platform/standard_output.h"
 #include "wildcard.h"
 
 namespace vorlak {
@@ -21,8 +20,8 @@ int finish(int status) {
     return status;
 }
 
-// Loads the archive the way vorlak does. The loader names the archive it reads; that line is
-// kept off standard output when it carries data (-p) or when asked to be quiet.
+// Loads the archive the way vorlak does and names it as vorlak does, except when standard
+// output carries data (-p) or when asked to be quiet.
 int loadArchive(UnvorlakRun& run, const UnvorlakOptions& options) {
     ArchiveState& archive = run.archive;
     if (!setArchiveName(archive, options.archive)) {
@@ -30,11 +29,11 @@ int loadArchive(UnvorlakRun& run, const UnvorlakOptions& options) {
         return UnvorlakStatus::Unusable;
     }
     archive.image.appendPosition = 0;
-    ConsoleDiversion diversion;
-    const bool divert = options.quiet || options.command == Command::Pipe;
-    const bool diverted = divert && divertConsole(diversion);
     const OpenResult opened = openArchive(archive, run.loaderBuffer);
-    if (diverted) restoreConsole(diversion);
+    const bool silent = options.quiet || options.command == Command::Pipe;
+    if (opened.firstVolumeValid && !silent) {
+        consolePrint("%s", searchingMessage(archive.internalName, run.message));
+    }
     switch (opened.outcome) {
     case OpenOutcome::Loaded: return UnvorlakStatus::Done;
     case OpenOutcome::New:
@@ -42,7 +41,7 @@ int loadArchive(UnvorlakRun& run, const UnvorlakOptions& options) {
                      archive.name.data());
         return UnvorlakStatus::NoArchive;
     case OpenOutcome::Failed:
-        printLoadError(opened.error, archive.name.data());
+        consolePrint("%s", loadErrorMessage(opened.error, opened.volume.data(), run.message));
         return static_cast<int>(opened.error);
     }
     return UnvorlakStatus::Done;
