@@ -172,16 +172,36 @@ int packArchive(const std::vector<Entry>& corpus) {
     return 0;
 }
 
-// The corpus once, as one iteration of "pack corpus".
+// FNV-1a over bytes, continuing from `hash`.
+std::uint64_t fnv1a(std::uint64_t hash, const std::uint8_t* bytes, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3u;
+    return hash;
+}
+
+// The corpus once, as one iteration of "pack corpus", with a hash of everything packEntry
+// returned (the header fields and the bytes delivered), so that a change to the engine can be
+// shown to leave its output alone.
 int packCorpus(const std::vector<Entry>& corpus) {
     engine.progress = noProgress;
     static std::uint8_t output[MaxEntrySize];
     std::size_t packed = 0;
+    std::uint64_t hash = 0xcbf29ce484222325u;
     for (const Entry& e : corpus) {
         const auto n = static_cast<std::uint32_t>(e.data.size());
-        packed += packEntry(engine, e.data.data(), n, output, n).packedSize;
+        const PackResult r = packEntry(engine, e.data.data(), n, output, n);
+        const std::uint8_t fields[] = {static_cast<std::uint8_t>(r.packedSize),
+                                       static_cast<std::uint8_t>(r.packedSize >> 8),
+                                       static_cast<std::uint8_t>(r.crc),
+                                       static_cast<std::uint8_t>(r.crc >> 8),
+                                       static_cast<std::uint8_t>(r.crc >> 16),
+                                       static_cast<std::uint8_t>(r.crc >> 24),
+                                       r.method,
+                                       r.flags};
+        hash = fnv1a(fnv1a(hash, fields, sizeof fields), output, r.packedSize);
+        packed += r.packedSize;
     }
-    std::printf("packed %zu bytes into %zu bytes\n", totalSize(corpus), packed);
+    std::printf("packed %zu bytes into %zu bytes, output hash %016llx\n", totalSize(corpus), packed,
+                static_cast<unsigned long long>(hash));
     return 0;
 }
 
