@@ -23,8 +23,6 @@ namespace {
 // The engine lives in static storage, as in the program.
 Imploder engine;
 
-void noProgress(void*, const std::uint8_t*, std::size_t) {}
-
 std::size_t totalSize(const std::vector<Entry>& entries) {
     std::size_t n = 0;
     for (const Entry& e : entries) n += e.data.size();
@@ -32,7 +30,6 @@ std::size_t totalSize(const std::vector<Entry>& entries) {
 }
 
 void packAll(benchmark::State& state, const std::vector<Entry>* entries) {
-    engine.progress = noProgress;
     std::vector<std::uint8_t> out(MaxEntrySize);
     std::size_t packed = 0;
     for (auto _ : state) {
@@ -70,7 +67,6 @@ struct PackedEntry {
 };
 
 void explodeAll(benchmark::State& state, const std::vector<Entry>* entries) {
-    engine.progress = noProgress;
     std::vector<PackedEntry> packed;
     std::size_t in = 0;
     std::vector<std::uint8_t> buffer(MaxEntrySize);
@@ -151,7 +147,6 @@ void printMemory() {
 
 // Ten full entries, the most one archive holds: for measuring peak resident memory.
 int packArchive(const std::vector<Entry>& corpus) {
-    engine.progress = noProgress;
     static std::uint8_t input[MaxEntrySize];
     static std::uint8_t output[MaxEntrySize];
     std::size_t packed = 0;
@@ -182,7 +177,6 @@ std::uint64_t fnv1a(std::uint64_t hash, const std::uint8_t* bytes, std::size_t n
 // returned (the header fields and the bytes delivered), so that a change to the engine can be
 // shown to leave its output alone.
 int packCorpus(const std::vector<Entry>& corpus) {
-    engine.progress = noProgress;
     static std::uint8_t output[MaxEntrySize];
     std::size_t packed = 0;
     std::uint64_t hash = 0xcbf29ce484222325u;

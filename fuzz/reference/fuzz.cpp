@@ -18,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3 || data[0] % 4 == 3) return 0;
     static Imploder engine;
     static std::array<std::uint8_t, 2 * 12288 + 16> packed;
-    engine.progress = [](void*, const std::uint8_t*, std::size_t) {};
     engine.borderScan = (data[0] & 4) == 0;
     const auto mode = static_cast<CompressionMode>(data[0] % 4);
     const std::size_t pattern = size - 2;

@@ -3,17 +3,11 @@
 #include "implode/code_block.h"
 #include "implode/match_index.h"
 #include "implode/token_writer.h"
-#include "platform/console.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace vorlak {
-
-void consoleProgress(void*, const std::uint8_t* bytes, std::size_t n) {
-    writeConsole(bytes, n);
-}
 
 std::uint32_t fetchBlock(Imploder& engine) {
     const ModeParameters& mode = modeParameters(engine.mode);
@@ -26,10 +20,7 @@ std::uint32_t fetchBlock(Imploder& engine) {
     }
     // 0 to 99: the total + 1 keeps a finished entry below 100.
     const std::uint32_t percent = (engine.total - engine.bytesLeft) * 100 / (engine.total + 1);
-    const std::array<std::uint8_t, 4> text = {'\b', '\b',
-                                              static_cast<std::uint8_t>('0' + percent / 10),
-                                              static_cast<std::uint8_t>('0' + percent % 10)};
-    engine.progress(engine.progressContext, text.data(), text.size());
+    if (engine.progress != nullptr) engine.progress(engine.progressContext, percent);
     return fetched;
 }
 

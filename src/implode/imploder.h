@@ -1,5 +1,6 @@
 // The engine state: everything the packer works on, fixed in size, one instance for the run.
-// It may live in static storage; a fresh, value-initialised one is ready for use.
+// It may live in static storage; a fresh, value-initialised one is ready for use, and it is all
+// zero, so a static one takes no space in the program file.
 #pragma once
 
 #include "format/code_set.h"
@@ -13,11 +14,8 @@
 
 namespace vorlak {
 
-// Receives the live percentage: two backspaces and two digits per fetched block.
-using ProgressSink = void (*)(void* context, const std::uint8_t* bytes, std::size_t n);
-
-// The default sink: straight to the console, past its buffer.
-void consoleProgress(void* context, const std::uint8_t* bytes, std::size_t n);
+// Receives the live percentage, 0 to 99, once per fetched block.
+using ProgressSink = void (*)(void* context, std::uint32_t percent);
 
 // Match comparisons load 8 bytes at a time; the bytes behind the window buffer only keep those
 // loads inside the object. They are zero and never part of a result.
@@ -32,7 +30,7 @@ struct Imploder {
 
     // The mode of the entry in progress and its distance and length code sets.
     CompressionMode mode = CompressionMode::Mode4KA;
-    const ModeCodeSets* codes = &modeCodeSets(CompressionMode::Mode4KA);
+    const ModeCodeSets* codes = nullptr;
 
     // The block being searched: the last position a token may start from, and how far past it
     // a match may run (MaxMatch inside the data, minMatch in the last block).
@@ -45,7 +43,8 @@ struct Imploder {
     // History (the window plus MaxMatch bytes before the block), then the block itself.
     std::array<std::uint8_t, WindowBufferSize + CompareSlack> window{};
 
-    ProgressSink progress = consoleProgress;
+    // Where the live percentage goes; none by default.
+    ProgressSink progress = nullptr;
     void* progressContext = nullptr;
 
     // Off only in tests: every candidate is then compared by the plain walk, without the

@@ -9,8 +9,6 @@ namespace vorlak::test {
 
 namespace {
 
-void quiet(void*, const std::uint8_t*, std::size_t) {}
-
 void putLe16(std::string& s, std::size_t at, unsigned v) {
     s[at] = static_cast<char>(v & 0xFF);
     s[at + 1] = static_cast<char>((v >> 8) & 0xFF);
@@ -30,7 +28,6 @@ std::string entryRecord(const HandEntry& entry) {
     const auto size = static_cast<std::uint32_t>(entry.data.size());
     std::vector<std::uint8_t> packed(size + 1);
     auto engine = std::make_unique<Imploder>();
-    engine->progress = quiet;
     PackResult r = packEntry(*engine, source, size, packed.data(), size);
     std::string data;
     if (entry.pack) {
