@@ -41,14 +41,18 @@ template <class Context> std::uint32_t runBlocks(Imploder& engine) {
 
     // A full block keeps MaxMatch bytes unsearched as lookahead; the last block searches up to
     // m bytes before the end of the data, and matches stay within the data.
+    // end: the last position a token may start from; tailMargin: how far past it a match may
+    // run.
     bool last = false;
+    std::uint32_t end = 0;
+    std::uint32_t tailMargin = 0;
     auto startBlock = [&](std::uint32_t fetched) {
         if (fetched == B) {
-            engine.end = H + B - MaxMatch;
-            engine.tailMargin = MaxMatch;
+            end = H + B - MaxMatch;
+            tailMargin = MaxMatch;
         } else {
-            engine.end = H + fetched - m;
-            engine.tailMargin = m;
+            end = H + fetched - m;
+            tailMargin = m;
             last = true;
         }
     };
@@ -63,8 +67,8 @@ template <class Context> std::uint32_t runBlocks(Imploder& engine) {
         } else if (block == 1 && windowExceedsBlock) {
             lo = pos - B - MaxMatch;
         }
-        buildMatchIndex<Context>(engine.index, window, lo, engine.end);
-        pos = codeBlock<Context>(engine, pos, engine.end);
+        buildMatchIndex<Context>(engine.index, window, lo, end);
+        pos = codeBlock<Context>(engine, pos, end, tailMargin);
         if (last) break;
         std::memmove(window, window + B, H);
         pos -= B;

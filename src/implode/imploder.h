@@ -17,6 +17,22 @@ namespace vorlak {
 // Receives the live percentage, 0 to 99, once per fetched block.
 using ProgressSink = void (*)(void* context, std::uint32_t percent);
 
+// The speed-ups of the match search (match_search.h). Each finds exactly the match the plain walk
+// finds; tests turn them off one at a time to show that the streams stay the same.
+enum class SpeedUp : std::uint8_t {
+    BorderScan = 1, // long matches in repetitive data continued with the border table
+    RunWalk = 2,    // patterns that start with a run walked stretch by stretch
+    TagScan = 4,    // candidates chosen by their tags, ties told from longer matches unread
+    EarlyTest = 8,  // candidates that cannot reach the best length passed over before counting
+};
+
+// The speed-ups a search leaves out: none unless a test says so.
+struct SearchOptions {
+    std::uint8_t off = 0; // a set of SpeedUp values
+    void turnOff(SpeedUp s) { off = static_cast<std::uint8_t>(off | static_cast<std::uint8_t>(s)); }
+    bool uses(SpeedUp s) const { return (off & static_cast<std::uint8_t>(s)) == 0; }
+};
+
 // Match comparisons load 8 bytes at a time; the bytes behind the window buffer only keep those
 // loads inside the object. They are zero and never part of a result.
 inline constexpr std::uint32_t CompareSlack = 8;
@@ -28,14 +44,9 @@ struct Imploder {
     std::uint32_t total = 0;             // the entry's data length
     Destination destination;
 
-    // The mode of the entry in progress and its distance and length code sets.
+    // The mode of the entry in progress and its distance and length code sets (set per entry).
     CompressionMode mode = CompressionMode::Mode4KA;
     const ModeCodeSets* codes = nullptr;
-
-    // The block being searched: the last position a token may start from, and how far past it
-    // a match may run (MaxMatch inside the data, minMatch in the last block).
-    std::uint32_t end = 0;
-    std::uint32_t tailMargin = 0;
 
     BitWriter bits;
     MatchIndex index;
@@ -47,9 +58,7 @@ struct Imploder {
     ProgressSink progress = nullptr;
     void* progressContext = nullptr;
 
-    // Off only in tests: every candidate is then compared by the plain walk, without the
-    // border-table scan and the run walk.
-    bool borderScan = true;
+    SearchOptions searchOptions;
 };
 
 } // namespace vorlak
