@@ -33,6 +33,19 @@ Match plainWalk(const Candidates& candidates, std::uint32_t startLength, bool tr
     return best;
 }
 
+// The walk for a test that turned speed-ups off.
+template <class Context>
+[[gnu::noinline]] Match walkWithout(SearchOptions options, const Candidates& candidates,
+                                    const Tag* tags, std::uint32_t startLength) {
+    const bool borderScan = options.uses(SpeedUp::BorderScan);
+    if (!options.uses(SpeedUp::TagScan))
+        return plainWalk<Context>(candidates, startLength, borderScan);
+    if (!options.uses(SpeedUp::EarlyTest)) {
+        return tagWalk<Context, false>(candidates, tags, startLength, borderScan);
+    }
+    return tagWalk<Context, true>(candidates, tags, startLength, borderScan);
+}
+
 // Whether two results of a search from startLength mean the same.
 [[maybe_unused]] bool sameResult(Match a, Match b, std::uint32_t startLength) {
     if (a.length <= startLength) return b.length <= startLength;
@@ -71,16 +84,13 @@ Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLength,
     if (startLength >= maxLen) return {startLength, 0};
     const Candidates candidates{window, positions, i, stop, P, maxLen};
     const SearchOptions options = engine.searchOptions;
-    const bool borderScan = options.uses(SpeedUp::BorderScan);
     Match found;
-    if (maxLen >= RunWalkFrom && options.uses(SpeedUp::RunWalk) && startsWithRun(pattern)) {
+    if (maxLen >= RunWalkFrom && startsWithRun(pattern) && options.uses(SpeedUp::RunWalk)) {
         found = runWalk<Context>(candidates, startLength, runLength(pattern, pattern[0], maxLen));
-    } else if (!options.uses(SpeedUp::TagScan)) {
-        found = plainWalk<Context>(candidates, startLength, borderScan);
-    } else if (options.uses(SpeedUp::EarlyTest)) {
-        found = tagWalk<Context, true>(candidates, index.tags.data(), startLength, borderScan);
+    } else if (options.off == 0) [[likely]] {
+        found = tagWalk<Context, true>(candidates, index.tags.data(), startLength, true);
     } else {
-        found = tagWalk<Context, false>(candidates, index.tags.data(), startLength, borderScan);
+        found = walkWithout<Context>(options, candidates, index.tags.data(), startLength);
     }
     VORLAK_ASSERT(
         sameResult(found, plainWalk<Context>(candidates, startLength, false), startLength));
