@@ -28,7 +28,7 @@ struct BorderTable {
 
 } // namespace
 
-[[gnu::noinline]] ScanResult longMatchScan(const Candidates& candidates, std::uint32_t baseIndex,
+[[gnu::noinline]] ScanResult longMatchScan(Candidates candidates, std::uint32_t baseIndex,
                                            std::uint32_t best) {
     const std::uint8_t* window = candidates.window;
     const std::uint16_t* positions = candidates.positions;

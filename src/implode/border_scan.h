@@ -25,6 +25,6 @@ struct ScanResult {
 
 // Continues a walk of `candidates` whose best length `best` (LongMatch + 1 to maxLen - 1) has just
 // been reached at entry baseIndex, with at least two more entries before stop.
-ScanResult longMatchScan(const Candidates& candidates, std::uint32_t baseIndex, std::uint32_t best);
+ScanResult longMatchScan(Candidates candidates, std::uint32_t baseIndex, std::uint32_t best);
 
 } // namespace vorlak::matchfinder

@@ -35,8 +35,8 @@ Match plainWalk(const Candidates& candidates, std::uint32_t startLength, bool tr
 
 // The walk for a test that turned speed-ups off.
 template <class Context>
-[[gnu::noinline]] Match walkWithout(SearchOptions options, const Candidates& candidates,
-                                    const Tag* tags, std::uint32_t startLength) {
+[[gnu::noinline]] Match walkWithout(SearchOptions options, Candidates candidates, const Tag* tags,
+                                    std::uint32_t startLength) {
     const bool borderScan = options.uses(SpeedUp::BorderScan);
     if (!options.uses(SpeedUp::TagScan))
         return plainWalk<Context>(candidates, startLength, borderScan);

@@ -13,8 +13,7 @@ namespace vorlak::matchfinder {
 //   - X = e - r sees exactly r bytes of c, like the pattern: r and whatever follows both runs;
 //   - the positions after X see fewer than r: only the first of them, when the stretch from q is
 //     shorter than r, is the longest (e - q bytes); the rest are shorter still.
-template <class Context>
-Match runWalk(const Candidates& candidates, std::uint32_t best, std::uint32_t r) {
+template <class Context> Match runWalk(Candidates candidates, std::uint32_t best, std::uint32_t r) {
     constexpr std::uint32_t m = Context::minMatch;
     const std::uint8_t* window = candidates.window;
     const std::uint16_t* positions = candidates.positions;
@@ -65,7 +64,7 @@ Match runWalk(const Candidates& candidates, std::uint32_t best, std::uint32_t r)
     return {best, P - bestPosition};
 }
 
-template Match runWalk<TwoByteContext>(const Candidates&, std::uint32_t, std::uint32_t);
-template Match runWalk<ThreeByteContext>(const Candidates&, std::uint32_t, std::uint32_t);
+template Match runWalk<TwoByteContext>(Candidates, std::uint32_t, std::uint32_t);
+template Match runWalk<ThreeByteContext>(Candidates, std::uint32_t, std::uint32_t);
 
 } // namespace vorlak::matchfinder

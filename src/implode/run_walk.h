@@ -28,7 +28,6 @@ inline bool startsWithRun(const std::uint8_t* pattern) {
 
 // The search's result for a pattern whose first r bytes are one value (r = maxLen when the run
 // reaches maxLen; otherwise the byte after it differs), from the start length `best`.
-template <class Context>
-Match runWalk(const Candidates& candidates, std::uint32_t best, std::uint32_t r);
+template <class Context> Match runWalk(Candidates candidates, std::uint32_t best, std::uint32_t r);
 
 } // namespace vorlak::matchfinder
