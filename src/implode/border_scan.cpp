@@ -30,11 +30,7 @@ struct BorderTable {
 
 [[gnu::noinline]] ScanResult longMatchScan(Candidates candidates, std::uint32_t baseIndex,
                                            std::uint32_t best) {
-    const std::uint8_t* window = candidates.window;
-    const std::uint16_t* positions = candidates.positions;
-    const std::uint32_t stop = candidates.stop;
-    const std::uint32_t P = candidates.P;
-    const std::uint32_t maxLen = candidates.maxLen;
+    const auto& [window, positions, first, stop, P, maxLen] = candidates;
     VORLAK_ASSERT(best > LongMatch && best < maxLen && baseIndex + 2 < stop);
     const std::uint8_t* pattern = window + P;
     BorderTable table;

@@ -15,11 +15,7 @@ namespace vorlak::matchfinder {
 //     shorter than r, is the longest (e - q bytes); the rest are shorter still.
 template <class Context> Match runWalk(Candidates candidates, std::uint32_t best, std::uint32_t r) {
     constexpr std::uint32_t m = Context::minMatch;
-    const std::uint8_t* window = candidates.window;
-    const std::uint16_t* positions = candidates.positions;
-    const std::uint32_t stop = candidates.stop;
-    const std::uint32_t P = candidates.P;
-    const std::uint32_t maxLen = candidates.maxLen;
+    const auto& [window, positions, first, stop, P, maxLen] = candidates;
     const std::uint8_t* pattern = window + P;
     const std::uint8_t c = pattern[0];
     VORLAK_ASSERT(r >= RunWalkFrom && r <= maxLen);
@@ -34,7 +30,7 @@ template <class Context> Match runWalk(Candidates candidates, std::uint32_t best
         bestPosition = q;
         taken = true;
     };
-    for (std::uint32_t i = candidates.first; i < stop;) {
+    for (std::uint32_t i = first; i < stop;) {
         const std::uint32_t q = positions[i];
         const std::uint8_t* candidate = window + q;
         if (runLength(candidate, c, m) < m) {

@@ -170,11 +170,7 @@ template <class Context, bool WithEarlyTest>
 [[gnu::always_inline]] inline Match tagWalk(const Candidates& candidates, const Tag* tags,
                                             std::uint32_t best, bool tryBorderScan) {
     constexpr std::uint32_t m = Context::minMatch;
-    const std::uint8_t* window = candidates.window;
-    const std::uint16_t* positions = candidates.positions;
-    const std::uint32_t stop = candidates.stop;
-    const std::uint32_t P = candidates.P;
-    const std::uint32_t maxLen = candidates.maxLen;
+    const auto& [window, positions, first, stop, P, maxLen] = candidates;
     const std::uint8_t* pattern = window + P;
     const std::uint32_t startLength = best;
     // The entry of the best match so far; among equally long ones the last, that is the nearest.
@@ -182,7 +178,7 @@ template <class Context, bool WithEarlyTest>
     TagTest tag(pattern, best);
     EarlyTest early(pattern, best);
 
-    for (std::uint32_t i = candidates.first;; ++i) {
+    for (std::uint32_t i = first;; ++i) {
         if (tag.decides()) {
             // Jump to the next entry that is longer than best: the ties passed over are
             // superseded by it. Where none follows, the last of them is the nearest of the
