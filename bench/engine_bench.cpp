@@ -23,8 +23,6 @@ namespace {
 // The engine lives in static storage, as in the program.
 Imploder engine;
 
-void noProgress(void*, const std::uint8_t*, std::size_t) {}
-
 std::size_t totalSize(const std::vector<Entry>& entries) {
     std::size_t n = 0;
     for (const Entry& e : entries) n += e.data.size();
@@ -32,7 +30,6 @@ std::size_t totalSize(const std::vector<Entry>& entries) {
 }
 
 void packAll(benchmark::State& state, const std::vector<Entry>* entries) {
-    engine.progress = noProgress;
     std::vector<std::uint8_t> out(MaxEntrySize);
     std::size_t packed = 0;
     for (auto _ : state) {
@@ -70,7 +67,6 @@ struct PackedEntry {
 };
 
 void explodeAll(benchmark::State& state, const std::vector<Entry>* entries) {
-    engine.progress = noProgress;
     std::vector<PackedEntry> packed;
     std::size_t in = 0;
     std::vector<std::uint8_t> buffer(MaxEntrySize);
@@ -151,7 +147,6 @@ void printMemory() {
 
 // Ten full entries, the most one archive holds: for measuring peak resident memory.
 int packArchive(const std::vector<Entry>& corpus) {
-    engine.progress = noProgress;
     static std::uint8_t input[MaxEntrySize];
     static std::uint8_t output[MaxEntrySize];
     std::size_t packed = 0;
@@ -172,16 +167,35 @@ int packArchive(const std::vector<Entry>& corpus) {
     return 0;
 }
 
-// The corpus once, as one iteration of "pack corpus".
+// FNV-1a over bytes, continuing from `hash`.
+std::uint64_t fnv1a(std::uint64_t hash, const std::uint8_t* bytes, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3u;
+    return hash;
+}
+
+// The corpus once, as one iteration of "pack corpus", with a hash of everything packEntry
+// returned (the header fields and the bytes delivered), so that a change to the engine can be
+// shown to leave its output alone.
 int packCorpus(const std::vector<Entry>& corpus) {
-    engine.progress = noProgress;
     static std::uint8_t output[MaxEntrySize];
     std::size_t packed = 0;
+    std::uint64_t hash = 0xcbf29ce484222325u;
     for (const Entry& e : corpus) {
         const auto n = static_cast<std::uint32_t>(e.data.size());
-        packed += packEntry(engine, e.data.data(), n, output, n).packedSize;
+        const PackResult r = packEntry(engine, e.data.data(), n, output, n);
+        const std::uint8_t fields[] = {static_cast<std::uint8_t>(r.packedSize),
+                                       static_cast<std::uint8_t>(r.packedSize >> 8),
+                                       static_cast<std::uint8_t>(r.crc),
+                                       static_cast<std::uint8_t>(r.crc >> 8),
+                                       static_cast<std::uint8_t>(r.crc >> 16),
+                                       static_cast<std::uint8_t>(r.crc >> 24),
+                                       r.method,
+                                       r.flags};
+        hash = fnv1a(fnv1a(hash, fields, sizeof fields), output, r.packedSize);
+        packed += r.packedSize;
     }
-    std::printf("packed %zu bytes into %zu bytes\n", totalSize(corpus), packed);
+    std::printf("packed %zu bytes into %zu bytes, output hash %016llx\n", totalSize(corpus), packed,
+                static_cast<unsigned long long>(hash));
     return 0;
 }
 

@@ -38,7 +38,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 6) return 0;
     static State state;
-    state.engine.progress = [](void*, const std::uint8_t*, std::size_t) {};
     IntakeOptions options;
     options.splitSize = static_cast<std::uint16_t>(257 + readLe16(data + 1) % (65280 - 256));
     options.startAddress = static_cast<std::uint16_t>(data[3] * 257 % 65535);

@@ -26,7 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     static Imploder engine;
     static std::array<std::uint8_t, StreamRoom> packed;
-    engine.progress = [](void*, const std::uint8_t*, std::size_t) {};
     const std::size_t pattern = size - 2;
     const std::size_t length = std::min<std::size_t>(pattern * (1 + data[1] % 64), MaxEntrySize);
     std::unique_ptr<std::uint8_t[]> source(new std::uint8_t[length + 1]);

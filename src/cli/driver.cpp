@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <new>
 
 #include "archive/archive_loader.h"
 #include "archive/archive_messages.h"
@@ -30,13 +29,11 @@ struct RunState {
     MessageBuffer message{}; // the text of an outcome being reported
 };
 
-// The state is built on first use in storage that starts out zero. As a plain static it would
-// be constant-initialised, and since not all of its defaults are zero the whole of it, image
-// included, would be stored in the program file.
+// Every default of the run state is zero, so it takes no room in the program file and its pages
+// are only touched as the run uses them.
 RunState& runState() {
-    alignas(RunState) static std::byte storage[sizeof(RunState)];
-    static RunState* const state = new (storage) RunState{};
-    return *state;
+    static constinit RunState state{};
+    return state;
 }
 
 int finish(int status) {

@@ -10,6 +10,7 @@
 // the write index has reached 1024.
 #pragma once
 
+#include "format/assert.h"
 #include "format/byte_order.h"
 
 #include <algorithm>
@@ -42,6 +43,8 @@ inline void resetBitWriter(BitWriter& bits) {
 
 // Appends a field of `width` bits (value < 2^width, width <= 16).
 inline void putBits(BitWriter& bits, std::uint32_t value, std::uint32_t width) {
+    VORLAK_ASSERT(width <= MaxFieldWidth && value >> width == 0 && bits.b < 8);
+    VORLAK_ASSERT(bits.w + 4 <= bits.block.size());
     std::uint8_t* word = bits.block.data() + bits.w;
     writeLe32(word, readLe32(word) | (value << bits.b));
     bits.b += width;
@@ -60,6 +63,7 @@ inline void deliverOutput(const BitWriter& bits, Destination& out, std::uint32_t
 
 // Delivers the full 1024 bytes and moves the spilled spare bytes to the front.
 inline void flushBlock(BitWriter& bits, Destination& out) {
+    VORLAK_ASSERT(bits.w >= BitBlockSize && bits.w < BitBlockSize + BitBlockSpare);
     deliverOutput(bits, out, BitBlockSize);
     std::copy_n(bits.block.data() + BitBlockSize, BitBlockSpare, bits.block.data());
     std::fill(bits.block.begin() + BitBlockSpare, bits.block.end(), std::uint8_t{0});

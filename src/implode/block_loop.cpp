@@ -3,17 +3,11 @@
 #include "implode/code_block.h"
 #include "implode/match_index.h"
 #include "implode/token_writer.h"
-#include "platform/console.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace vorlak {
-
-void consoleProgress(void*, const std::uint8_t* bytes, std::size_t n) {
-    writeConsole(bytes, n);
-}
 
 std::uint32_t fetchBlock(Imploder& engine) {
     const ModeParameters& mode = modeParameters(engine.mode);
@@ -26,10 +20,7 @@ std::uint32_t fetchBlock(Imploder& engine) {
     }
     // 0 to 99: the total + 1 keeps a finished entry below 100.
     const std::uint32_t percent = (engine.total - engine.bytesLeft) * 100 / (engine.total + 1);
-    const std::array<std::uint8_t, 4> text = {'\b', '\b',
-                                              static_cast<std::uint8_t>('0' + percent / 10),
-                                              static_cast<std::uint8_t>('0' + percent % 10)};
-    engine.progress(engine.progressContext, text.data(), text.size());
+    if (engine.progress != nullptr) engine.progress(engine.progressContext, percent);
     return fetched;
 }
 
@@ -50,14 +41,18 @@ template <class Context> std::uint32_t runBlocks(Imploder& engine) {
 
     // A full block keeps MaxMatch bytes unsearched as lookahead; the last block searches up to
     // m bytes before the end of the data, and matches stay within the data.
+    // end: the last position a token may start from; tailMargin: how far past it a match may
+    // run.
     bool last = false;
+    std::uint32_t end = 0;
+    std::uint32_t tailMargin = 0;
     auto startBlock = [&](std::uint32_t fetched) {
         if (fetched == B) {
-            engine.end = H + B - MaxMatch;
-            engine.tailMargin = MaxMatch;
+            end = H + B - MaxMatch;
+            tailMargin = MaxMatch;
         } else {
-            engine.end = H + fetched - m;
-            engine.tailMargin = m;
+            end = H + fetched - m;
+            tailMargin = m;
             last = true;
         }
     };
@@ -72,8 +67,8 @@ template <class Context> std::uint32_t runBlocks(Imploder& engine) {
         } else if (block == 1 && windowExceedsBlock) {
             lo = pos - B - MaxMatch;
         }
-        buildMatchIndex<Context>(engine.index, window, lo, engine.end);
-        pos = codeBlock<Context>(engine, pos, engine.end);
+        buildMatchIndex<Context>(engine.index, window, lo, end);
+        pos = codeBlock<Context>(engine, pos, end, tailMargin);
         if (last) break;
         std::memmove(window, window + B, H);
         pos -= B;

@@ -1,6 +1,6 @@
 // The frame of the packer: the data pass block by block through the sliding window to the match
 // index and the match search; the last bytes are written as literals, the stream is closed and
-// the rest of the bit block is delivered. Every fetch writes the live percentage.
+// the rest of the bit block is delivered. Every fetch reports the live percentage.
 #pragma once
 
 #include "format/stream_format.h"
@@ -18,8 +18,8 @@ void implodeData(Imploder& engine, CompressionMode mode);
 // of the bit writer.
 std::uint32_t processBlocks(Imploder& engine);
 
-// Copies the next block (up to blockSize bytes) into the window behind the history, writes
-// the live percentage and returns the number of bytes fetched.
+// Copies the next block (up to blockSize bytes) into the window behind the history, reports
+// the live percentage to the engine's sink and returns the number of bytes fetched.
 std::uint32_t fetchBlock(Imploder& engine);
 
 } // namespace vorlak

@@ -3,6 +3,8 @@
 #include "implode/match_search.h"
 #include "implode/token_writer.h"
 
+#include <algorithm>
+
 namespace vorlak {
 
 namespace {
@@ -31,15 +33,19 @@ bool literalThenLongerMatchPays(const Imploder& engine, std::uint8_t byte, const
 } // namespace
 
 template <class Context>
-std::uint32_t codeBlock(Imploder& engine, std::uint32_t pos, std::uint32_t end) {
+std::uint32_t codeBlock(Imploder& engine, std::uint32_t pos, std::uint32_t end,
+                        std::uint32_t tailMargin) {
     constexpr ModeParameters mode = contextMode<Context>();
     constexpr std::uint32_t m = Context::minMatch;
     constexpr std::uint32_t LookAheadBelow = 8; // matches this long are written at once
     const std::uint8_t* window = engine.window.data();
     BitWriter& bits = engine.bits;
+    // No match runs past this position: the end of the loaded block, or of the data.
+    const std::uint32_t limit = end + tailMargin;
+    auto maxLenAt = [limit](std::uint32_t p) { return std::min(limit - p, MaxMatch); };
 
     while (pos <= end) {
-        Match current = findMatch<Context>(engine, pos, m - 1);
+        Match current = findMatch<Context>(engine, pos, m - 1, maxLenAt(pos));
         if (current.distance == 0) {
             writeLiteral(bits, mode.codedLiterals, window[pos]);
             flushIfFull(bits, engine.destination);
@@ -51,7 +57,8 @@ std::uint32_t codeBlock(Imploder& engine, std::uint32_t pos, std::uint32_t end) 
         // says so. The new pending match is tested again, so literals can precede a match that
         // keeps growing.
         while (current.length < LookAheadBelow && pos + 1 < end) {
-            const Match next = findMatch<Context>(engine, pos + 1, current.length);
+            const Match next =
+                findMatch<Context>(engine, pos + 1, current.length, maxLenAt(pos + 1));
             if (next.length <= current.length) break;
             if (next.length == current.length + 1 &&
                 !literalThenLongerMatchPays<Context>(engine, window[pos], current)) {
@@ -69,7 +76,9 @@ std::uint32_t codeBlock(Imploder& engine, std::uint32_t pos, std::uint32_t end) 
     return pos;
 }
 
-template std::uint32_t codeBlock<TwoByteContext>(Imploder&, std::uint32_t, std::uint32_t);
-template std::uint32_t codeBlock<ThreeByteContext>(Imploder&, std::uint32_t, std::uint32_t);
+template std::uint32_t codeBlock<TwoByteContext>(Imploder&, std::uint32_t, std::uint32_t,
+                                                 std::uint32_t);
+template std::uint32_t codeBlock<ThreeByteContext>(Imploder&, std::uint32_t, std::uint32_t,
+                                                   std::uint32_t);
 
 } // namespace vorlak

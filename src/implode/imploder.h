@@ -1,5 +1,6 @@
 // The engine state: everything the packer works on, fixed in size, one instance for the run.
-// It may live in static storage; a fresh, value-initialised one is ready for use.
+// It may live in static storage; a fresh, value-initialised one is ready for use, and it is all
+// zero, so a static one takes no space in the program file.
 #pragma once
 
 #include "format/code_set.h"
@@ -13,11 +14,24 @@
 
 namespace vorlak {
 
-// Receives the live percentage: two backspaces and two digits per fetched block.
-using ProgressSink = void (*)(void* context, const std::uint8_t* bytes, std::size_t n);
+// Receives the live percentage, 0 to 99, once per fetched block.
+using ProgressSink = void (*)(void* context, std::uint32_t percent);
 
-// The default sink: straight to the console, past its buffer.
-void consoleProgress(void* context, const std::uint8_t* bytes, std::size_t n);
+// The speed-ups of the match search (match_search.h). Each finds exactly the match the plain walk
+// finds; tests turn them off one at a time to show that the streams stay the same.
+enum class SpeedUp : std::uint8_t {
+    BorderScan = 1, // long matches in repetitive data continued with the border table
+    RunWalk = 2,    // patterns that start with a run walked stretch by stretch
+    TagScan = 4,    // candidates chosen by their tags, ties told from longer matches unread
+    EarlyTest = 8,  // candidates that cannot reach the best length passed over before counting
+};
+
+// The speed-ups a search leaves out: none unless a test says so.
+struct SearchOptions {
+    std::uint8_t off = 0; // a set of SpeedUp values
+    void turnOff(SpeedUp s) { off = static_cast<std::uint8_t>(off | static_cast<std::uint8_t>(s)); }
+    bool uses(SpeedUp s) const { return (off & static_cast<std::uint8_t>(s)) == 0; }
+};
 
 // Match comparisons load 8 bytes at a time; the bytes behind the window buffer only keep those
 // loads inside the object. They are zero and never part of a result.
@@ -30,14 +44,9 @@ struct Imploder {
     std::uint32_t total = 0;             // the entry's data length
     Destination destination;
 
-    // The mode of the entry in progress and its distance and length code sets.
+    // The mode of the entry in progress and its distance and length code sets (set per entry).
     CompressionMode mode = CompressionMode::Mode4KA;
-    const ModeCodeSets* codes = &modeCodeSets(CompressionMode::Mode4KA);
-
-    // The block being searched: the last position a token may start from, and how far past it
-    // a match may run (MaxMatch inside the data, minMatch in the last block).
-    std::uint32_t end = 0;
-    std::uint32_t tailMargin = 0;
+    const ModeCodeSets* codes = nullptr;
 
     BitWriter bits;
     MatchIndex index;
@@ -45,12 +54,11 @@ struct Imploder {
     // History (the window plus MaxMatch bytes before the block), then the block itself.
     std::array<std::uint8_t, WindowBufferSize + CompareSlack> window{};
 
-    ProgressSink progress = consoleProgress;
+    // Where the live percentage goes; none by default.
+    ProgressSink progress = nullptr;
     void* progressContext = nullptr;
 
-    // Off only in tests: every candidate is then compared by the plain walk, without the
-    // border-table scan and the run walk.
-    bool borderScan = true;
+    SearchOptions searchOptions;
 };
 
 } // namespace vorlak

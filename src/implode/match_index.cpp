@@ -1,5 +1,7 @@
 #include "implode/match_index.h"
 
+#include "format/assert.h"
+
 #include <algorithm>
 
 #if defined(__SSE2__)
@@ -49,6 +51,7 @@ void storeKeys(const std::uint8_t* window, std::uint32_t lo, std::uint32_t end,
 template <class Context>
 void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_t lo,
                      std::uint32_t end) {
+    VORLAK_ASSERT(lo <= end && end - lo < MaxIndexedPositions);
     std::uint16_t* groupStart = index.groupStart.data();
     std::uint16_t* slots = index.slot.data();
     storeKeys<Context>(window, lo, end, slots);

@@ -30,6 +30,14 @@ std::uint32_t savingTenths(std::uint32_t count, std::uint32_t packed) {
     return tenths == 1000 ? 999 : tenths;
 }
 
+// The engine's live percentage in the entry's line: two backspaces and two digits, straight to
+// the console past its buffer, behind the flushed text of the line.
+void showPercentage(void*, std::uint32_t percent) {
+    const std::uint8_t text[] = {'\b', '\b', static_cast<std::uint8_t>('0' + percent / 10),
+                                 static_cast<std::uint8_t>('0' + percent % 10)};
+    writeConsole(text, sizeof text);
+}
+
 } // namespace
 
 IntakeStatus addEntry(IntakeContext& context, File& file, const std::uint8_t* workingHeader,
@@ -49,6 +57,7 @@ IntakeStatus addEntry(IntakeContext& context, File& file, const std::uint8_t* wo
                  printableNameByte(header[EntryField::Type]));
     consoleFlush();
 
+    context.engine.progress = showPercentage;
     const PackResult packed =
         packEntry(context.engine, buffers.input.data(), count, buffers.packed.data(), count);
     writeLe16(header + EntryField::PackedSize, packed.packedSize);

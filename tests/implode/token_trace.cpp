@@ -80,8 +80,11 @@ Trace traceTokens(const std::vector<std::uint8_t>& stream, CompressionMode mode,
 }
 
 namespace {
-void captureProgress(void* context, const std::uint8_t* text, std::size_t n) {
-    static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(text), n);
+// The percentage as the console line shows it: two backspaces and two digits.
+void captureProgress(void* context, std::uint32_t percent) {
+    const char text[] = {'\b', '\b', static_cast<char>('0' + percent / 10),
+                         static_cast<char>('0' + percent % 10)};
+    static_cast<std::string*>(context)->append(text, sizeof text);
 }
 } // namespace
 

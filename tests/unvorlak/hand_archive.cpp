@@ -7,18 +7,11 @@
 
 namespace vorlak::test {
 
-namespace {
-
-void quiet(void*, const std::uint8_t*, std::size_t) {}
-
-} // namespace
-
 std::string entryRecord(const HandEntry& entry) {
     const auto* source = reinterpret_cast<const std::uint8_t*>(entry.data.data());
     const auto size = static_cast<std::uint32_t>(entry.data.size());
     std::vector<std::uint8_t> packed(size + 1);
     auto engine = std::make_unique<Imploder>();
-    engine->progress = quiet;
     PackResult r = packEntry(*engine, source, size, packed.data(), size);
     EntryView record;
     record.name = entry.name8;

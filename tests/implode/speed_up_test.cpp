@@ -1,5 +1,5 @@
-// The border-table scan is a shortcut only: with it and with the plain walk alone, every stream
-// must come out the same, byte for byte.
+// The speed-ups of the match search are shortcuts only: with all of them, with each one turned
+// off alone and with none (the plain walk), every stream must come out the same, byte for byte.
 #include "data_gen.h"
 #include "explode/explode.h"
 #include "implode/pack_entry.h"
@@ -18,15 +18,29 @@ using test::bytes;
 constexpr CompressionMode Modes[] = {CompressionMode::Mode4KA, CompressionMode::Mode4KB,
                                      CompressionMode::Mode8K};
 
-void expectSameWithAndWithoutScan(const std::vector<std::uint8_t>& data, const std::string& name) {
-    test::TestEngine scan;
-    test::TestEngine plain;
-    plain.engine->borderScan = false;
+struct Variant {
+    const char* name;
+    std::uint8_t off; // the SpeedUp values turned off
+};
+constexpr Variant Variants[] = {
+    {"without the border scan", static_cast<std::uint8_t>(SpeedUp::BorderScan)},
+    {"without the run walk", static_cast<std::uint8_t>(SpeedUp::RunWalk)},
+    {"without the tag scan", static_cast<std::uint8_t>(SpeedUp::TagScan)},
+    {"without the early test", static_cast<std::uint8_t>(SpeedUp::EarlyTest)},
+    {"plain walk", 0xF},
+};
+
+void expectSameWithEachSpeedUpOff(const std::vector<std::uint8_t>& data, const std::string& name) {
+    test::TestEngine fast;
+    test::TestEngine slower;
     for (CompressionMode mode : Modes) {
         SCOPED_TRACE(name + ", mode " + std::to_string(static_cast<int>(mode)));
-        const std::vector<std::uint8_t> a = test::implodeAll(*scan.engine, mode, data);
-        const std::vector<std::uint8_t> b = test::implodeAll(*plain.engine, mode, data);
-        ASSERT_EQ(a, b);
+        const std::vector<std::uint8_t> a = test::implodeAll(*fast.engine, mode, data);
+        for (const Variant& v : Variants) {
+            SCOPED_TRACE(v.name);
+            slower.engine->searchOptions.off = v.off;
+            ASSERT_EQ(test::implodeAll(*slower.engine, mode, data), a);
+        }
         std::vector<std::uint8_t> back(data.size());
         ASSERT_EQ(explodeStreamInMode(a.data(), a.size(), static_cast<std::uint32_t>(data.size()),
                                       mode, back.data()),
@@ -39,17 +53,17 @@ void append(std::vector<std::uint8_t>& out, std::size_t n, std::uint8_t value) {
     out.insert(out.end(), n, value);
 }
 
-TEST(BorderScan, RunsOfGrowingLength) {
+TEST(SpeedUps, RunsOfGrowingLength) {
     // Runs of one value that follow earlier, shorter runs of it: many long candidates.
     std::vector<std::uint8_t> data;
     for (std::size_t n = 1; data.size() < 30000; n += 7) {
         append(data, n % 400, 'a');
         data.push_back(static_cast<std::uint8_t>('0' + n % 10));
     }
-    expectSameWithAndWithoutScan(data, "growing runs");
+    expectSameWithEachSpeedUpOff(data, "growing runs");
 }
 
-TEST(BorderScan, PeriodicDataAndNearMisses) {
+TEST(SpeedUps, PeriodicDataAndNearMisses) {
     for (std::uint32_t period = 1; period <= 40; ++period) {
         std::vector<std::uint8_t> data;
         std::uint32_t x = period;
@@ -60,15 +74,15 @@ TEST(BorderScan, PeriodicDataAndNearMisses) {
                 data.push_back("abcabd0123ZZ"[i % period % 12]);
             data.push_back(static_cast<std::uint8_t>(x >> 24));
         }
-        expectSameWithAndWithoutScan(data, "period " + std::to_string(period));
+        expectSameWithEachSpeedUpOff(data, "period " + std::to_string(period));
     }
 }
 
-TEST(BorderScan, GeneratedRepetitiveData) {
+TEST(SpeedUps, GeneratedRepetitiveData) {
     const std::uint64_t seed = test::testSeed();
     for (test::DataKind kind : {test::DataKind::Runs, test::DataKind::Periodic,
                                 test::DataKind::Text, test::DataKind::SmallAlphabet}) {
-        expectSameWithAndWithoutScan(test::generate(kind, 40000, seed),
+        expectSameWithEachSpeedUpOff(test::generate(kind, 40000, seed),
                                      test::kindName(kind) + " seed " + std::to_string(seed));
     }
 }
@@ -78,7 +92,7 @@ TEST(BorderScan, GeneratedRepetitiveData) {
 // neighbour in the group. For "aa" (key 873) these are 62 59 (key 873) and 59 A1 (key 873); for
 // "aaa" (key 970) in the 3-byte context, 62 59 61. A scan that reused the border of an empty
 // stretch would start comparing before the pattern there.
-TEST(BorderScan, EntryThatMatchedNoByteFollowedByItsNeighbour) {
+TEST(SpeedUps, EntryThatMatchedNoByteFollowedByItsNeighbour) {
     struct Case {
         const char* name;
         std::vector<std::uint8_t> between;
@@ -100,7 +114,7 @@ TEST(BorderScan, EntryThatMatchedNoByteFollowedByItsNeighbour) {
             data.push_back('X');
             data.insert(data.end(), c.between.begin(), c.between.end());
             append(data, 3 * first, 'a');
-            expectSameWithAndWithoutScan(data, std::string(c.name) + " " + std::to_string(first));
+            expectSameWithEachSpeedUpOff(data, std::string(c.name) + " " + std::to_string(first));
         }
     }
 }
