@@ -1,5 +1,6 @@
-// The console: buffered formatted output on standard output, and a raw write that goes straight
-// to file descriptor 1, past the buffer (the engine's live percentage uses it).
+// The console: buffered formatted output on standard output, a raw write that goes straight to
+// file descriptor 1, past the buffer (the live percentage uses it), and standard output as a
+// channel for data.
 #pragma once
 
 #include <cstddef>
@@ -14,5 +15,9 @@ void consoleFlush();
 
 // Write n bytes straight to descriptor 1; the result is ignored by design.
 void writeConsole(const void* bytes, std::size_t n);
+
+// Writes n bytes to descriptor 1 after the buffered console text; false when not all of them
+// could be written.
+[[nodiscard]] bool writeStandardOutput(const void* bytes, std::size_t n);
 
 } // namespace vorlak

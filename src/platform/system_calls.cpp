@@ -17,7 +17,6 @@ constexpr SystemCalls RealSystemCalls = {
     .write = ::write,
     .lseek = ::lseek,
     .fcntl = [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); },
-    .dup2 = ::dup2,
     .close = ::close,
     .fstat = ::fstat,
     .fstatat = ::fstatat,

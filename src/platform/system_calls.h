@@ -19,7 +19,6 @@ struct SystemCalls {
     ssize_t (*write)(int fd, const void* buffer, size_t n);
     off_t (*lseek)(int fd, off_t offset, int whence);
     int (*fcntl)(int fd, int command, int argument);
-    int (*dup2)(int fd, int target);
     int (*close)(int fd);
     int (*fstat)(int fd, struct stat* info);
     int (*fstatat)(int directoryFd, const char* path, struct stat* info, int flags);

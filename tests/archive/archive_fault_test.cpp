@@ -30,19 +30,6 @@ const std::string& seriesContent() {
     return content;
 }
 
-void expectSameFiles(const TempDir& dir, const FileMap& expected) {
-    const FileMap files = dir.files();
-    EXPECT_EQ(files.size(), expected.size());
-    for (const auto& [name, bytes] : files) {
-        auto found = expected.find(name);
-        if (found == expected.end()) {
-            ADD_FAILURE() << "unexpected file " << name;
-        } else {
-            EXPECT_TRUE(found->second == bytes) << name << " differs";
-        }
-    }
-}
-
 TEST_F(FaultTest, ShortReadAfterTheSizeWasChecked) {
     const std::string single = entriesOfSize(3000, 22);
     struct Case {
@@ -128,7 +115,7 @@ void runWriteCase(const WriteCase& c) {
     out.replace(out.find("DIR"), 3, dir.path());
     MessageBuffer text;
     EXPECT_EQ(writeFailureMessage(written, text), out);
-    expectSameFiles(dir, before);
+    expectFiles(dir, before);
 }
 
 TEST_F(FaultTest, WriteThatFailsAtALaterVolume) {

@@ -75,7 +75,7 @@ TEST_F(SystemCallTest, EveryServiceReportsTheFailureOfTheCallsBeneathIt) {
 
     SystemCalls& calls = systemCalls();
     failing(calls.open), failing(calls.openat), failing(calls.read), failing(calls.write);
-    failing(calls.lseek), failing(calls.fcntl), failing(calls.dup2), failing(calls.close);
+    failing(calls.lseek), failing(calls.fcntl), failing(calls.close);
     failing(calls.fstat), failing(calls.fstatat), failing(calls.stat), failing(calls.lstat);
     failing(calls.access), failing(calls.readlink), failing(calls.fchmod), failing(calls.fsync);
     failing(calls.mkdir), failing(calls.rename), failing(calls.renameat), failing(calls.renameat2);

@@ -1,7 +1,6 @@
 #include "archive_entries.h"
 #include "commands.h"
 #include "platform/console.h"
-#include "platform/standard_output.h"
 
 namespace vorlak {
 
