@@ -4,6 +4,8 @@
 
 namespace vorlak {
 
-void printBanner() { consolePrint("%s", BannerText); }
+void printBanner() {
+    consolePrint("%s", BannerText);
+}
 
 } // namespace vorlak

@@ -8,7 +8,9 @@ namespace {
 
 enum class Keyword { Name, Split, Start, Ext, None };
 
-constexpr char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+constexpr char foldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 // True when text begins with the whole keyword, ASCII letters compared without case.
 bool beginsWith(const char* text, const char* keyword) {
@@ -24,9 +26,10 @@ Keyword matchKeyword(const char* text, const char*& attached) {
         const char* word;
         Keyword keyword;
     };
-    static constexpr Entry Keywords[] = {
-        {"name", Keyword::Name}, {"split", Keyword::Split},
-        {"start", Keyword::Start}, {"ext", Keyword::Ext}};
+    static constexpr Entry Keywords[] = {{"name", Keyword::Name},
+                                         {"split", Keyword::Split},
+                                         {"start", Keyword::Start},
+                                         {"ext", Keyword::Ext}};
     for (const Entry& entry : Keywords) {
         if (beginsWith(text, entry.word)) {
             attached = text + std::strlen(entry.word);
@@ -72,7 +75,8 @@ std::int32_t readNumber(const char* text) {
     if (*text == '+' || *text == '-') negative = *text++ == '-';
     // Unsigned arithmetic wraps without undefined behaviour; the cast back is modular.
     std::uint32_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) value = value * 10u + static_cast<std::uint32_t>(*text - '0');
+    for (; *text >= '0' && *text <= '9'; ++text)
+        value = value * 10u + static_cast<std::uint32_t>(*text - '0');
     if (negative) value = 0u - value;
     return static_cast<std::int32_t>(value);
 }

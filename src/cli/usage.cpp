@@ -4,6 +4,8 @@
 
 namespace vorlak {
 
-void printUsage() { consolePrint("%s", UsageText); }
+void printUsage() {
+    consolePrint("%s", UsageText);
+}
 
 } // namespace vorlak

@@ -13,12 +13,23 @@ TEST(ReadNumber, ReadsLikeTheOptionsDo) {
         std::int32_t value;
     };
     const Case cases[] = {
-        {"4000", 4000},       {"  \t\n\v\f\r12", 12}, {"+7", 7},          {"-1", -1},
-        {"0x8000", 0},        {"4k", 4},               {"", 0},            {"k4", 0},
-        {"- 5", 0},           {"65535", 65535},        {"2147483647", 2147483647},
+        {"4000", 4000},
+        {"  \t\n\v\f\r12", 12},
+        {"+7", 7},
+        {"-1", -1},
+        {"0x8000", 0},
+        {"4k", 4},
+        {"", 0},
+        {"k4", 0},
+        {"- 5", 0},
+        {"65535", 65535},
+        {"2147483647", 2147483647},
         // Accumulated in 32 bits and wrapped, never undefined.
-        {"2147483648", -2147483647 - 1}, {"4294967296", 0}, {"4294967297", 1},
-        {"-2147483648", -2147483647 - 1}, {"99999999999", 1215752191},
+        {"2147483648", -2147483647 - 1},
+        {"4294967296", 0},
+        {"4294967297", 1},
+        {"-2147483648", -2147483647 - 1},
+        {"99999999999", 1215752191},
     };
     for (const Case& c : cases) EXPECT_EQ(readNumber(c.text), c.value) << '"' << c.text << '"';
 }
@@ -37,8 +48,8 @@ Scan scan(std::vector<const char*> args) {
 
 TEST(ScanArguments, UnusableCommandLines) {
     const std::vector<std::vector<const char*>> cases = {
-        {"arch", "-split"}, {"arch", "-sta", "10"}, {"-n", "arch"},   {"-nam", "x", "arch"},
-        {"-foo", "arch"},   {"-", "arch"},          {"/", "arch"},    {"arch", "/NAME"},
+        {"arch", "-split"}, {"arch", "-sta", "10"}, {"-n", "arch"}, {"-nam", "x", "arch"},
+        {"-foo", "arch"},   {"-", "arch"},          {"/", "arch"},  {"arch", "/NAME"},
     };
     for (const auto& args : cases) EXPECT_FALSE(scan(args).usable) << args[0] << ' ' << args[1];
 }
