@@ -6,6 +6,7 @@
 #include "archive/archive_name.h"
 #include "archive/file_replacement.h"
 #include "archive/hobeta_header.h"
+#include "format/assert.h"
 #include "format/byte_order.h"
 #include "platform/file.h"
 #include "platform/file_replace.h"
@@ -43,6 +44,7 @@ WriteOutcome writeVolume(const ArchiveState& archive, ReplacementSet& set, const
 
 WriteResult writeArchive(const ArchiveState& archive) {
     const std::uint32_t size = archive.image.appendPosition;
+    VORLAK_ASSERT(size > 0);
     const bool series = size >= VolumeCapacity;
     PathBuffer oneFileName{};
     volumeFileName(archive, std::nullopt, oneFileName);
@@ -54,27 +56,22 @@ WriteResult writeArchive(const ArchiveState& archive) {
     std::copy(archive.internalName.begin(), archive.internalName.end(),
               header.begin() + HobetaField::Name);
 
+    // The one file has no volume digit; the volumes of a series are numbered from 0.
+    auto nameOf = [&](std::uint32_t k, PathBuffer& name) {
+        volumeFileName(archive, series ? std::optional<unsigned>(k) : std::nullopt, name);
+    };
     ReplacementSet set;
     PathBuffer fileName{};
-    if (!series) {
-        const WriteOutcome outcome = writeVolume(archive, set, oneFileName.data(), 0, size, header);
+    for (std::uint32_t k = 0; k * VolumeCapacity < size; ++k) {
+        const std::uint32_t offset = k * VolumeCapacity;
+        nameOf(k, fileName);
+        const WriteOutcome outcome = writeVolume(archive, set, fileName.data(), offset,
+                                                 std::min(size - offset, VolumeCapacity), header);
         if (outcome != WriteOutcome::Written) {
             discardReplacements(set);
-            return WriteResult{outcome, oneFileName};
+            return WriteResult{outcome, fileName};
         }
-    } else {
-        for (std::uint32_t k = 0; k * VolumeCapacity < size; ++k) {
-            const std::uint32_t offset = k * VolumeCapacity;
-            volumeFileName(archive, k, fileName);
-            const WriteOutcome outcome =
-                writeVolume(archive, set, fileName.data(), offset,
-                            std::min(size - offset, VolumeCapacity), header);
-            if (outcome != WriteOutcome::Written) {
-                discardReplacements(set);
-                return WriteResult{outcome, fileName};
-            }
-            std::fill_n(header.begin() + HobetaField::Name, HobetaNameSize, '*');
-        }
+        std::fill_n(header.begin() + HobetaField::Name, HobetaNameSize, '*');
     }
 
     // The file of the other form would be found before (B.$V) or instead of (B.$V0) the one
@@ -87,8 +84,7 @@ WriteResult writeArchive(const ArchiveState& archive) {
     switch (committed.outcome) {
     case CommitOutcome::Committed: break;
     case CommitOutcome::FileFailed:
-        if (!series) return WriteResult{WriteOutcome::CantCreate, oneFileName};
-        volumeFileName(archive, static_cast<unsigned>(committed.file), fileName);
+        nameOf(static_cast<std::uint32_t>(committed.file), fileName);
         return WriteResult{WriteOutcome::CantCreate, fileName};
     case CommitOutcome::RemovalFailed: return WriteResult{WriteOutcome::CantCreate, oneFileName};
     }
