@@ -38,11 +38,11 @@ def args_seeds():
         write("args", name, bytes([15]) + b"".join(a.encode() + b"\0" for a in arguments))
 
 
-def hobeta(name, type_letter, start, length, sectors, data, size_low=0):
+def hobeta(name, type_letter, start, length, sectors, data, size_low=0, filler=b"\0"):
     header = name.ljust(8).encode("ascii") + type_letter.encode("ascii")
     header += struct.pack("<HHBB", start, length, size_low, sectors)
     checksum = (sum(header) * 257 + 105) & 0xFFFF
-    return header + struct.pack("<H", checksum) + data.ljust(sectors * 256, b"\0")
+    return header + struct.pack("<H", checksum) + data.ljust(sectors * 256, filler)
 
 
 def text(n):
@@ -88,9 +88,8 @@ def entry(name, type_letter, data, start=0):
 def volume(name, content, filler=b"\0"):
     # One archive file: the Hobeta header with the mark VRK, then the content in whole sectors.
     sectors = (len(content) + 255) // 256
-    header = name.ljust(8).encode("ascii") + b"VRK" + struct.pack("<HBB", len(content), 0, sectors)
-    checksum = (sum(header) * 257 + 105) & 0xFFFF
-    return header + struct.pack("<H", checksum) + content.ljust(sectors * 256, filler)
+    start = ord("R") | ord("K") << 8
+    return hobeta(name, "V", start, len(content), sectors, content, filler=filler)
 
 
 def loader_seeds():

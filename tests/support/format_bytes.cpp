@@ -67,8 +67,8 @@ std::string entryRecord(const EntryView& entry) {
     putLe16(header, 9, entry.start);
     putLe16(header, 11, entry.length);
     header[13] = static_cast<char>(entry.sectors);
-    putLe16(header, 14, entry.data.size());
-    putLe32(header, 16, entry.crc);
+    putLe16(header, RecordPackedSize, entry.data.size());
+    putLe32(header, RecordCrc, entry.crc);
     header[20] = static_cast<char>(entry.method);
     header[21] = static_cast<char>(entry.flags);
     return header + entry.data;
@@ -103,8 +103,8 @@ std::vector<EntryView> parseEntries(const std::string& content) {
         e.start = le16(content, at + 9);
         e.length = le16(content, at + 11);
         e.sectors = static_cast<unsigned char>(content[at + 13]);
-        e.packedSize = le16(content, at + 14);
-        e.crc = le32(content, at + 16);
+        e.packedSize = le16(content, at + RecordPackedSize);
+        e.crc = le32(content, at + RecordCrc);
         e.method = static_cast<unsigned char>(content[at + 20]);
         e.flags = static_cast<unsigned char>(content[at + 21]);
         at += RecordHeaderSize;
