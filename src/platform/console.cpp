@@ -15,6 +15,14 @@ void consolePrint(const char* format, ...) {
     va_end(args);
 }
 
+void errorPrint(const char* format, ...) {
+    std::fflush(stdout);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+}
+
 void consoleFlush() {
     std::fflush(stdout);
 }

@@ -1,6 +1,6 @@
-// The console: buffered formatted output on standard output, a raw write that goes straight to
-// file descriptor 1, past the buffer (the live percentage uses it), and standard output as a
-// channel for data.
+// The console: buffered formatted output on standard output, diagnostics on standard error, a raw
+// write that goes straight to file descriptor 1, past the buffer (the live percentage uses it), and
+// standard output as a channel for data.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,10 @@ namespace vorlak {
 
 // printf-style text into the stdout buffer.
 [[gnu::format(printf, 1, 2)]] void consolePrint(const char* format, ...);
+
+// printf-style text on standard error, after the stdout buffer is pushed out so that the two
+// streams keep their order on a shared terminal.
+[[gnu::format(printf, 1, 2)]] void errorPrint(const char* format, ...);
 
 // Push everything buffered so far to the console.
 void consoleFlush();
