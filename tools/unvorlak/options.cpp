@@ -59,6 +59,21 @@ bool scanShortGroup(Scan& scan, const char* group, int& index, int argc, const c
         case 'p':
             if (!setCommand(scan, Command::Pipe)) return false;
             break;
+        case 'v':
+            if (!setCommand(scan, Command::List)) return false;
+            scan.options.verbose = true;
+            break;
+        case 'C': scan.options.ignoreCase = true; break;
+        case 'x': {
+            std::vector<const char*>& excluded = scan.options.excluded;
+            const std::size_t before = excluded.size();
+            if (p[1] != '\0') excluded.push_back(p + 1);
+            while (index + 1 < argc && !(argv[index + 1][0] == '-' && argv[index + 1][1] != '\0')) {
+                excluded.push_back(argv[++index]);
+            }
+            if (excluded.size() == before) return unusable(scan, "option -x needs a name");
+            return true;
+        }
         case 'o': scan.options.overwrite = true; break;
         case 'n': scan.options.overwrite = false; break;
         case 'q': scan.options.quiet = true; break;
