@@ -72,7 +72,7 @@ ArchiveLookup lookUpArchive(const char* typed) {
             } else if (archive != found) {
                 several = true;
             }
-            shown += std::string(shown.empty() ? "" : ", ") + name; // each name is found once
+            shown += (shown.empty() ? "" : ", ") + folder + name; // each name is found once
         } while (searchNext(search, name));
         searchClose(search);
     }
