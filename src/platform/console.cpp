@@ -29,7 +29,7 @@ void consolePrint(const char* format, ...) {
 }
 
 void errorPrint(const char* format, ...) {
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0) noteOutputError(errno);
     va_list args;
     va_start(args, format);
     std::vfprintf(stderr, format, args);
@@ -37,7 +37,7 @@ void errorPrint(const char* format, ...) {
 }
 
 void consoleFlush() {
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0) noteOutputError(errno);
 }
 
 void writeConsole(const void* bytes, std::size_t n) {

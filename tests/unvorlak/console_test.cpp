@@ -189,6 +189,8 @@ TEST(UnvorlakChannels, OutputThatCannotBeWrittenExitsThirteen) {
                                            {{"-p", "t"}, 13},
                                            {{"--scl", "-", "t"}, 13},
                                            {{"--help"}, 13},
+                                           // A warning on standard error flushes the listing.
+                                           {{"-l", "t", "A*", "nosuch"}, 13},
                                            // Extraction writes its files; its lines are chatter.
                                            {{"-d", "out", "t"}, 0}}) {
         SCOPED_TRACE(row.args[0]);
@@ -196,7 +198,9 @@ TEST(UnvorlakChannels, OutputThatCannotBeWrittenExitsThirteen) {
         dir.writeAll(threeEntries());
         const RunResult r = runWithOutputOn(dir, row.args, "/dev/full");
         EXPECT_EQ(r.status, row.status);
-        EXPECT_EQ(r.err, row.status == 0 ? "" : reason);
+        const std::string warning =
+            row.args.size() > 3 ? "Warning: no entry matches " + row.args[3] + "\n" : "";
+        EXPECT_EQ(r.err, row.status == 0 ? "" : warning + reason);
     }
 }
 
