@@ -48,7 +48,11 @@ ArchiveLookup lookUpArchive(const char* typed) {
     case VolumeMode::Multi: single.pop_back(); break;
     }
     if (single.size() + 1 > MaxPathLength) return lookup; // the loader reports that
-    if (pathExists(single.c_str()) || pathExists((single + "0").c_str())) return lookup;
+    // Any file of the archive as typed, a later volume too (the first may be lost), keeps it.
+    if (pathExists(single.c_str())) return lookup;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        if (pathExists((single + digit).c_str())) return lookup;
+    }
 
     const std::size_t prefix = directoryPrefixLength(single.c_str());
     const std::string folder = single.substr(0, prefix);

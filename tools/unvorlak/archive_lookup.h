@@ -10,8 +10,8 @@
 namespace vorlak {
 
 enum class LookupOutcome : std::uint8_t {
-    AsTyped, // the archive's one file or its volume 0 stands under the name as typed, or nothing
-             // stands under any case of it: load the name as typed
+    AsTyped, // a file of the archive stands under the name as typed, or nothing stands under
+             // any case of it: load the name as typed
     Found,   // one archive in the folder differs from the typed name only in case: load name
     Several, // several do: nothing is guessed, candidates lists them
 };
@@ -22,9 +22,9 @@ struct ArchiveLookup {
     std::array<char, 1024> candidates{}; // Several: the file names found, ", " between them
 };
 
-// Looks for the files the loader would try for typed (B.$V, then B.$V0) and, when neither
-// exists, for files in the same folder whose names differ from those only in the case of
-// their letters.
+// Looks for the files of the archive typed (B.$V, B.$V0 to B.$V9) and, when none exists, for
+// files in the same folder whose names differ from B.$V or B.$V0 only in the case of their
+// letters.
 [[nodiscard]] ArchiveLookup lookUpArchive(const char* typed);
 
 } // namespace vorlak
