@@ -161,7 +161,9 @@ TEST(UnvorlakOptions, UnusableCommandLines) {
         {{"games", "-x"}, "option -x needs a name"},
         {{"games", "-x", "-l"}, "option -x needs a name"},
         {{"-x", "A*", "games"}, "no archive named"}, // -x takes every name up to an option
-        {{"-v", "-t", "games"}, "options -l and -t exclude each other"},
+        {{"-v", "-t", "games"}, "options -v and -t exclude each other"},
+        {{"-t", "-v", "games"}, "options -t and -v exclude each other"},
+        {{"-v", "-d", "o", "games"}, "option -d applies to extraction only, not to -v"},
         {{"-lz", "games"}, "unknown option -z"},
         {{"--frobnicate", "games"}, "unknown option --frobnicate"},
         {{"--help=yes"}, "option --help takes no value"},

@@ -24,6 +24,7 @@ struct Scan {
     UnvorlakOptions& options;
     ParseResult result;
     bool commandGiven = false;
+    const char* commandText = ""; // the option that gave the command, as typed
 };
 
 [[gnu::format(printf, 2, 3)]] bool unusable(Scan& scan, const char* format, ...) {
@@ -35,12 +36,13 @@ struct Scan {
     return false;
 }
 
-bool setCommand(Scan& scan, Command command) {
+bool setCommand(Scan& scan, Command command, const char* text = nullptr) {
+    if (text == nullptr) text = commandOption(command);
     if (scan.commandGiven && scan.options.command != command) {
-        return unusable(scan, "options %s and %s exclude each other",
-                        commandOption(scan.options.command), commandOption(command));
+        return unusable(scan, "options %s and %s exclude each other", scan.commandText, text);
     }
     scan.commandGiven = true;
+    scan.commandText = text;
     scan.options.command = command;
     return true;
 }
@@ -60,7 +62,7 @@ bool scanShortGroup(Scan& scan, const char* group, int& index, int argc, const c
             if (!setCommand(scan, Command::Pipe)) return false;
             break;
         case 'v':
-            if (!setCommand(scan, Command::List)) return false;
+            if (!setCommand(scan, Command::List, "-v")) return false;
             scan.options.verbose = true;
             break;
         case 'C': scan.options.ignoreCase = true; break;
@@ -163,8 +165,7 @@ ParseResult parseOptions(int argc, const char* const* argv, UnvorlakOptions& opt
         return scan.result;
     }
     if (options.directory != nullptr && options.command != Command::Extract) {
-        unusable(scan, "option -d applies to extraction only, not to %s",
-                 commandOption(options.command));
+        unusable(scan, "option -d applies to extraction only, not to %s", scan.commandText);
     }
     return scan.result;
 }
