@@ -24,4 +24,11 @@ void writeConsole(const void* bytes, std::size_t n);
 // could be written.
 [[nodiscard]] bool writeStandardOutput(const void* bytes, std::size_t n);
 
+// Pushes the buffered text out; then 0 when everything sent to standard output so far, text and
+// data, arrived, or else the errno of the first write that failed.
+[[nodiscard]] int standardOutputError();
+
+// True when standard output is a terminal.
+[[nodiscard]] bool standardOutputIsTerminal();
+
 } // namespace vorlak

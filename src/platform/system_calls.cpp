@@ -39,6 +39,7 @@ constexpr SystemCalls RealSystemCalls = {
     .closedir = ::closedir,
     .getpid = ::getpid,
     .clock_gettime = ::clock_gettime,
+    .isatty = ::isatty,
 };
 
 SystemCalls current = RealSystemCalls;

@@ -43,6 +43,7 @@ struct SystemCalls {
     int (*closedir)(DIR* directory);
     pid_t (*getpid)();
     int (*clock_gettime)(clockid_t clock, timespec* now);
+    int (*isatty)(int fd);
 };
 
 // The table in use; tests change its entries.

@@ -220,9 +220,9 @@ TEST(ChangingVolumes, UnvorlakStopsAtAVolumeCutShort) {
         const ChildResult result = runChild(unvorlakBinary(), dir, {"-d", "out", "arch"}, options);
         SKIP_WITHOUT_PTRACE(result);
         ASSERT_TRUE(result.intervened);
-        EXPECT_NE(result.out.find("\nError: invalid Hobeta file " + c.volume + "\n"),
+        EXPECT_NE(result.err.find("\nError: invalid Hobeta file " + c.volume + "\n"),
                   std::string::npos)
-            << result.out;
+            << result.err;
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(differences(dir.files(), expected), "")
             << "nothing may be extracted from a failed load";

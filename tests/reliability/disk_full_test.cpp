@@ -142,7 +142,9 @@ TEST(DiskFull, ExtractionAtEveryPoint) {
         } else {
             ++partial;
             EXPECT_EQ(result.status, 13);
-            EXPECT_NE(result.out.find("Error: can't write "), std::string::npos) << result.out;
+            EXPECT_NE(result.err.find("Error: can't write "), std::string::npos) << result.err;
+            EXPECT_NE(result.err.find(": No space left on device\n"), std::string::npos)
+                << result.err;
         }
     }
     EXPECT_GT(partial, 10);
@@ -161,7 +163,7 @@ TEST(FileSizeLimit, ExtractionOfEntriesAboveAndBelowTheLimit) {
     options.fileSizeLimit = 10000;
     const ChildResult result = runChild(unvorlakBinary(), dir, {"-d", "out", "arch"}, options);
     EXPECT_EQ(result.status, 13);
-    EXPECT_NE(result.out.find("Error: can't write LARGE.$C\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.err, "Error: can't write LARGE.$C: File too large\n");
     FileMap expected = before;
     expected["out/SMALL.$C"] = hobetaFile("SMALL", 'C', 0, 3000, 12, small);
     expected["out/SMALL2.$C"] = hobetaFile("SMALL2", 'C', 0, 3000, 12, small);

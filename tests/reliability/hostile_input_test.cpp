@@ -163,7 +163,8 @@ TEST(LongPaths, ExtractionIntoADirectoryAtTheHostLimit) {
     EXPECT_TRUE(readBelow(dir, target + "/DEEP.$C") == hobetaFile("DEEP", 'C', 0, 700, 3, data));
     r = runBinary(unvorlakBinary(), dir, {"-d", target + "x", "arch"});
     EXPECT_EQ(r.status, 13);
-    EXPECT_NE(r.out.find("\nError: can't open directory "), std::string::npos);
+    EXPECT_NE(r.err.find("\nError: can't open directory "), std::string::npos);
+    EXPECT_TRUE(r.err.ends_with(": File name too long\n")) << r.err;
 }
 
 // One pattern, thousands of files: each is added once, in the order of their names.

@@ -161,7 +161,9 @@ TEST(SystemCallFaults, EveryChangeOfAnExtractionFailsInTurn) {
         if (result.status != 0) {
             ++failures;
             EXPECT_EQ(result.status, 13);
-            EXPECT_NE(result.out.find("Error: can't "), std::string::npos) << result.out;
+            EXPECT_NE(result.err.find("Error: can't "), std::string::npos) << result.err;
+            // The failed call's reason ends the message.
+            EXPECT_NE(result.err.find(": Input/output error\n"), std::string::npos) << result.err;
         } else {
             EXPECT_EQ(whole, e.extracted.size());
         }
@@ -242,7 +244,7 @@ TEST(SystemCallFaults, EveryLookOfAnExtractionFailsInTurn) {
             EXPECT_TRUE((result.status >= 1 && result.status <= 6) ||
                         (result.status >= 10 && result.status <= 13))
                 << result.status;
-            EXPECT_NE(result.out.find("Error"), std::string::npos) << result.out;
+            EXPECT_NE(result.err.find("Error"), std::string::npos) << result.err;
         } else {
             EXPECT_EQ(whole, e.extracted.size()) << result.out;
         }

@@ -50,11 +50,16 @@ struct Program {
     const char* what;
     std::string binary;
     std::vector<std::string> args;
+    bool diagnosticsOnStandardError = false; // unvorlak's; vorlak writes them to standard output
 };
+
+const std::string& diagnostics(const Program& program, const RunResult& result) {
+    return program.diagnosticsOnStandardError ? result.err : result.out;
+}
 
 std::vector<Program> programs() {
     return {{"vorlak", vorlakBinary(), {"arch", "GAME.$C"}},
-            {"unvorlak", unvorlakBinary(), {"-d", "out", "arch"}}};
+            {"unvorlak", unvorlakBinary(), {"-d", "out", "arch"}, true}};
 }
 
 void firstVolume(Block how, const char* what) {
@@ -70,9 +75,10 @@ void firstVolume(Block how, const char* what) {
             if (!block(dir.at(volume), how, lease)) GTEST_SKIP() << what << ": not here";
             const RunResult result = runBinary(program.binary, dir, program.args);
             unblock(dir.at(volume), how, lease);
-            EXPECT_NE(result.out.find("\nError: can't open archive " + std::string(volume) + "\n"),
+            EXPECT_NE(diagnostics(program, result)
+                          .find("\nError: can't open archive " + std::string(volume) + "\n"),
                       std::string::npos)
-                << result.out;
+                << diagnostics(program, result);
             EXPECT_EQ(result.status, 1);
             EXPECT_EQ(differences(dir.files(), before), "");
         }
@@ -93,8 +99,9 @@ void laterVolumeAnEntryContinuesInto(Block how, const char* what) {
         if (!block(dir.at("arch.$V1"), how, lease)) GTEST_SKIP() << what << ": not here";
         const RunResult result = runBinary(program.binary, dir, program.args);
         unblock(dir.at("arch.$V1"), how, lease);
-        EXPECT_NE(result.out.find("\nError: probably missing volume arch.$V1\n"), std::string::npos)
-            << result.out;
+        EXPECT_NE(diagnostics(program, result).find("\nError: probably missing volume arch.$V1\n"),
+                  std::string::npos)
+            << diagnostics(program, result);
         EXPECT_EQ(result.status, 4);
         EXPECT_EQ(differences(dir.files(), before), "");
     }

@@ -159,9 +159,7 @@ RunResult runBinary(const std::string& binary, const TempDir& dir,
 }
 
 RunResult runUnvorlak(const TempDir& dir, const std::vector<std::string>& args) {
-    RunResult result = runBinary(unvorlakBinary(), dir, args);
-    EXPECT_EQ(result.err, "");
-    return result;
+    return runBinary(unvorlakBinary(), dir, args);
 }
 
 void execBinary(const std::string& binary, const std::vector<std::string>& args) {

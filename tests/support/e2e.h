@@ -32,7 +32,7 @@ class TempDir {
 
 struct RunResult {
     std::string out; // standard output, byte for byte
-    std::string err; // standard error (the programs write nothing there)
+    std::string err; // standard error (vorlak writes nothing there, unvorlak its diagnostics)
     int status = -1; // exit status 0..255, or 128 + signal
 };
 
@@ -40,7 +40,7 @@ struct RunResult {
 RunResult runBinary(const std::string& binary, const TempDir& dir,
                     const std::vector<std::string>& args);
 
-// Runs unvorlak with args in dir, expecting nothing on standard error.
+// Runs unvorlak with args in dir.
 RunResult runUnvorlak(const TempDir& dir, const std::vector<std::string>& args);
 
 // In a forked child: replaces the process with binary and args; exits 127 when exec fails.

@@ -54,7 +54,7 @@ TEST(UnvorlakDamage, FlippedBitAndWrongCrcFailOnlyTheirEntry) {
     const std::uint32_t crcA = entryCrc(textBytes(3000, 1));
     char expectedA[80];
     std::snprintf(expectedA, sizeof expectedA,
-                  "    testing: A.$C               bad CRC %08X, stored %08X\n", crcA, crcA ^ 1);
+                  "    testing: A.$C               bad CRC %08X, stored %08X\n", ~crcA, ~crcA ^ 1);
     EXPECT_EQ(r.out.find(Searching + expectedA), 0u) << r.out;
     EXPECT_NE(r.out.find("    testing: B.$C               "), std::string::npos);
     EXPECT_EQ(r.out.find("    testing: B.$C               OK"), std::string::npos) << r.out;
@@ -68,17 +68,20 @@ TEST(UnvorlakDamage, FlippedBitAndWrongCrcFailOnlyTheirEntry) {
     const FileMap after = dir.files();
     EXPECT_EQ(after.count("out/A.$C") + after.count("out/B.$C"), 0u);
     EXPECT_EQ(after.at("out/C.$C"), hobetaFile("C", 'C', 0, 500, 2, noiseBytes(500, 3)));
-    EXPECT_NE(r.out.find("Error: A.$C: bad CRC"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(", not extracted\n"), std::string::npos);
+    EXPECT_EQ(r.out, Searching + " extracting: C.$C\n");
+    EXPECT_EQ(r.err.find("Error: A.$C: bad CRC"), 0u) << r.err;
+    EXPECT_NE(r.err.find(", not extracted\nError: B.$C: "), std::string::npos) << r.err;
 
-    // Piping writes all or nothing.
+    // Piping writes all or nothing, and its errors never reach the data.
     r = runUnvorlak(dir, {"-p", "t"});
     EXPECT_EQ(r.status, 12);
-    EXPECT_EQ(r.out.find("\nError: A.$C: bad CRC"), 0u) << r.out;
-    EXPECT_TRUE(r.out.ends_with(", nothing written\n"));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.find("\nError: A.$C: bad CRC"), 0u) << r.err;
+    EXPECT_TRUE(r.err.ends_with(", nothing written\n"));
     r = runUnvorlak(dir, {"-p", "t", "C.$C"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, noiseBytes(500, 3));
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(UnvorlakDamage, TruncatedStreamIsReportedForItsEntry) {
@@ -105,6 +108,7 @@ TEST(UnvorlakDamage, ArchiveLevelFaultsGiveTheLoadersMessageAndCode) {
         FileMap files;
         std::vector<std::string> args;
         std::string out;
+        std::string err;
         int status;
     };
     FileMap truncated = archiveFiles("t", "TESTS", content.bytes);
@@ -117,30 +121,34 @@ TEST(UnvorlakDamage, ArchiveLevelFaultsGiveTheLoadersMessageAndCode) {
     missingVolume.erase("t.$V1");
     FileMap notArchive = {{"t.$V", hobetaFile("TESTS", 'C', 0, 10, 1, "0123456789")}};
     const Row rows[] = {
-        {"truncated volume", truncated, {"-l", "t"}, "\nError: invalid Hobeta file t.$V\n", 2},
+        {"truncated volume", truncated, {"-l", "t"}, "", "\nError: invalid Hobeta file t.$V\n", 2},
         {"content ends inside an entry",
          shortContent,
          {"-t", "t"},
-         Searching + "\nError: unexpected archive end\n",
+         Searching,
+         "\nError: unexpected archive end\n",
          3},
         {"missing volume",
          missingVolume,
          {"t.$V0"},
-         Searching + "\nError: probably missing volume t.$V1\n",
+         Searching,
+         "\nError: probably missing volume t.$V1\n",
          4},
         {"not an archive",
          notArchive,
          {"-t", "t.$V"},
+         "",
          "\nError: t.$V isn't a Vorlak archive!\n",
          6},
         {"no archive",
          {},
          {"-l", "nothere.$V5"},
+         "",
          "\nError: no archive nothere.$V (nor nothere.$V0)\n",
          10},
-        // The same messages reach standard output with -p and -q, only the loader's line does not.
-        {"quiet", missingVolume, {"-q", "t"}, "\nError: probably missing volume t.$V1\n", 4},
-        {"pipe", shortContent, {"-p", "t"}, "\nError: unexpected archive end\n", 3},
+        // The same messages with -p and -q, only the loader's line is left out.
+        {"quiet", missingVolume, {"-q", "t"}, "", "\nError: probably missing volume t.$V1\n", 4},
+        {"pipe", shortContent, {"-p", "t"}, "", "\nError: unexpected archive end\n", 3},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -148,6 +156,7 @@ TEST(UnvorlakDamage, ArchiveLevelFaultsGiveTheLoadersMessageAndCode) {
         dir.writeAll(row.files);
         RunResult r = runUnvorlak(dir, row.args);
         EXPECT_EQ(r.out, row.out);
+        EXPECT_EQ(r.err, row.err);
         EXPECT_EQ(r.status, row.status);
         EXPECT_EQ(dir.files(), row.files); // nothing written
     }

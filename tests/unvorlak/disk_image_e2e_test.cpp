@@ -41,7 +41,7 @@ TEST(UnvorlakDiskImages, TrdMatchesTheSclConvertedByScl2trd) {
     EXPECT_TRUE(r.out.ends_with(" writing: ours.trd: 5 files, 46 sectors, 2498 free\n")) << r.out;
     r = runUnvorlak(g.dir, {"-q", "--scl=ours.scl", "games"});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.out + r.err, "");
 
     const std::string trd = g.dir.read("ours.trd");
     const std::string scl = g.dir.read("ours.scl");
@@ -117,7 +117,8 @@ TEST(UnvorlakDiskImages, LimitsOfOneDiskLeaveNothingBehind) {
             dir.writeAll(archive);
             RunResult r = runUnvorlak(dir, {"-q", option, "d.img", "t"});
             EXPECT_EQ(r.status, 14);
-            EXPECT_EQ(r.out, row.out);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, row.out);
             EXPECT_EQ(dir.files(), archive);
         }
     }
@@ -140,14 +141,14 @@ TEST(UnvorlakDiskImages, AnExistingImageIsReplacedOnlyWithMinusO) {
     g.dir.write("d.trd", "old");
     RunResult r = runUnvorlak(g.dir, {"-q", "--trd", "d.trd", "games"});
     EXPECT_EQ(r.status, 13);
-    EXPECT_EQ(r.out, "\nError: d.trd exists (-o overwrites)\n");
+    EXPECT_EQ(r.err, "\nError: d.trd exists (-o overwrites)\n");
     EXPECT_EQ(g.dir.read("d.trd"), "old");
     r = runUnvorlak(g.dir, {"-q", "-o", "--trd", "d.trd", "games"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(g.dir.read("d.trd").size(), 655360u);
     r = runUnvorlak(g.dir, {"-q", "--trd", "no/such/dir/d.trd", "games"});
     EXPECT_EQ(r.status, 13);
-    EXPECT_EQ(r.out, "\nError: can't open directory no/such/dir\n");
+    EXPECT_EQ(r.err, "\nError: can't open directory no/such/dir: No such file or directory\n");
 }
 
 } // namespace

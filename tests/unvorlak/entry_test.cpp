@@ -181,26 +181,46 @@ TEST(UnvorlakHobetaHeader, CarriesTheEntryFieldsAndAValidChecksum) {
 TEST(UnvorlakListing, ColumnsOfAnEntryAndTheTotals) {
     EntryFields f = entry('C', 16384, 6912, 27);
     f.packedSize = 342;
-    f.crc = 0x5F6EEF27;
+    f.crc = 0x5F6EEF27; // stored complemented: the CRC-32 is A09110D8
     f.method = 3;
     f.flags = 1;
-    EXPECT_STREQ(
-        listingLine(f, 6912, "GAME.$C").data(),
-        "GAME     C 16384   6912  27   6912    342  95.0% imploded 8K  5F6EEF27 GAME.$C\n");
+    EXPECT_STREQ(listingLine(ListingForm::Short, f, 6912, "GAME.$C").data(),
+                 "16384   6912  27   6912    342  95.0% imploded 8K  A09110D8 GAME.$C\n");
+    EXPECT_STREQ(listingLine(ListingForm::Long, f, 6912, "GAME.$C").data(),
+                 "GAME     C 16384   6912  27   6912    342  95.0% imploded 8K  A09110D8 5F6EEF27 "
+                 "GAME.$C\n");
     f.flags = 0;
     f.method = 0;
     f.packedSize = 6912;
     f.name[1] = 0x01;
     f.type = 0xE9;
-    EXPECT_STREQ(
-        listingLine(f, 6912, "G_ME.$_").data(),
-        "G?ME     ? 16384   6912  27   6912   6912   0.0% stored       5F6EEF27 G_ME.$_\n");
-    EXPECT_STREQ(listingHeading().data(),
-                 "Name     T Start Length Sec   Size Packed Saving Method       CRC      File\n");
-    EXPECT_STREQ(listingTotals(2, 13824, 7254).data(),
-                 "2 entries                    13824   7254  47.5%\n");
-    EXPECT_STREQ(listingTotals(1, 0, 0).data(),
+    EXPECT_STREQ(listingLine(ListingForm::Long, f, 6912, "G_ME.$_").data(),
+                 "G?ME     ? 16384   6912  27   6912   6912   0.0% stored       A09110D8 5F6EEF27 "
+                 "G_ME.$_\n");
+    EXPECT_STREQ(listingHeading(ListingForm::Short).data(),
+                 "Start Length Sec   Size Packed Saving Method       CRC-32   File\n");
+    EXPECT_STREQ(listingHeading(ListingForm::Long).data(),
+                 "Name     T Start Length Sec   Size Packed Saving Method       CRC-32   Stored   "
+                 "File\n");
+    EXPECT_STREQ(listingTotals(ListingForm::Short, 2, 13824, 7254).data(),
+                 "2 entries         13824   7254  47.5%\n");
+    EXPECT_STREQ(listingTotals(ListingForm::Long, 1, 0, 0).data(),
                  "1 entry                          0      0   0.0%\n");
+}
+
+TEST(UnvorlakListing, TheShortFormFitsEightyColumnsWithTheLongestNames) {
+    // The widest values of every column, and the longest PC name an entry can get.
+    EntryFields f = entry('C', 65535, 65535, 255);
+    f.packedSize = 65535;
+    f.crc = 0;
+    f.method = 9;
+    f.flags = 7;
+    const std::string longest = "_.2345678~29672.$C";
+    const ListingLine line = listingLine(ListingForm::Short, f, 65280, longest.c_str());
+    const std::string text = line.data();
+    EXPECT_EQ(text.size() - 1, 78u) << text;
+    EXPECT_EQ(text.substr(text.size() - 1 - longest.size()), longest + "\n");
+    EXPECT_EQ(std::strlen(listingRule(ListingForm::Short).data()) - 1, 78u);
 }
 
 TEST(UnvorlakListing, SavingAndMethodTexts) {

@@ -121,5 +121,16 @@ TEST(UnvorlakWildcard, Matches) {
     }
 }
 
+TEST(UnvorlakWildcard, IgnoringCaseFoldsOnlyAsciiLetters) {
+    EXPECT_TRUE(matchesPattern("opense*", "OPENSE.$C", true));
+    EXPECT_TRUE(matchesPattern("*.$c", "ram7.$C", true));
+    EXPECT_TRUE(matchesPattern("A?c", "aBC", true));
+    EXPECT_FALSE(matchesPattern("opense*", "OPENSE.$C", false));
+    // Characters that differ from each other by the bit of a letter's case are not folded.
+    EXPECT_FALSE(matchesPattern("[", "{", true));
+    EXPECT_FALSE(matchesPattern("@", "`", true));
+    EXPECT_FALSE(matchesPattern("*.$c", "ram7.$B", true));
+}
+
 } // namespace
 } // namespace vorlak

@@ -112,6 +112,38 @@ TEST(UnvorlakOptions, FormsThatRun) {
     }
 }
 
+TEST(UnvorlakOptions, ExclusionsCaseAndTheLongListing) {
+    struct Row {
+        std::vector<const char*> args;
+        Command command;
+        bool verbose, ignoreCase;
+        std::string patterns, excluded;
+    };
+    const Row rows[] = {
+        {{"games", "-x", "A*", "B.$C"}, Command::Extract, false, false, "", "A*|B.$C|"},
+        {{"games", "N*", "-xA*", "B*", "-l", "C*"},
+         Command::List,
+         false,
+         false,
+         "N*|C*|",
+         "A*|B*|"},
+        {{"-x", "A*", "-C", "games", "n*"}, Command::Extract, false, true, "n*|", "A*|"},
+        {{"-Cv", "games"}, Command::List, true, true, "", ""},
+        {{"-lv", "games"}, Command::List, true, false, "", ""},
+        {{"games", "-x", "-"}, Command::Extract, false, false, "", "-|"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(joined(row.args));
+        const Parsed p = parse(row.args);
+        ASSERT_EQ(p.result.outcome, ParseOutcome::Run) << p.result.message.data();
+        EXPECT_EQ(p.options.command, row.command);
+        EXPECT_EQ(p.options.verbose, row.verbose);
+        EXPECT_EQ(p.options.ignoreCase, row.ignoreCase);
+        EXPECT_EQ(joined(p.options.patterns), row.patterns);
+        EXPECT_EQ(joined(p.options.excluded), row.excluded);
+    }
+}
+
 TEST(UnvorlakOptions, HelpAndVersionWinOverEverythingButErrors) {
     EXPECT_EQ(parse({"--help"}).result.outcome, ParseOutcome::Help);
     EXPECT_EQ(parse({"-l", "--version", "games"}).result.outcome, ParseOutcome::Version);
@@ -125,7 +157,13 @@ TEST(UnvorlakOptions, UnusableCommandLines) {
         const char* message;
     };
     const Row rows[] = {
-        {{"-x", "games"}, "unknown option -x"},
+        {{"-k", "games"}, "unknown option -k"},
+        {{"games", "-x"}, "option -x needs a name"},
+        {{"games", "-x", "-l"}, "option -x needs a name"},
+        {{"-x", "A*", "games"}, "no archive named"}, // -x takes every name up to an option
+        {{"-v", "-t", "games"}, "options -v and -t exclude each other"},
+        {{"-t", "-v", "games"}, "options -t and -v exclude each other"},
+        {{"-v", "-d", "o", "games"}, "option -d applies to extraction only, not to -v"},
         {{"-lz", "games"}, "unknown option -z"},
         {{"--frobnicate", "games"}, "unknown option --frobnicate"},
         {{"--help=yes"}, "option --help takes no value"},

@@ -2,6 +2,9 @@
 // into Hobeta and raw files, piped, and named in every form the loader accepts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "support/e2e.h"
 #include "support/format_bytes.h"
 #include "test_data.h"
@@ -55,7 +58,13 @@ TEST(UnvorlakRoundTrip, ListShowsEveryEntryModeAndTotals) {
     Archive a;
     RunResult r = runUnvorlak(a.dir, {"-l", "games"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("\nSearching Vorlak archive: GAMES   \n\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("\nSearching Vorlak archive: GAMES   \n\n"
+                          "Archive: games.$V0 to games.$V2 (3 volumes), internal name \"GAMES\"\n"
+                          "Start Length Sec   Size Packed Saving Method       CRC-32   File\n",
+                          0),
+              0u)
+        << r.out;
     for (const char* name : {"SCREEN.$C", "small.$C", "BIN.$C", "NOISE.$C", "PROG.$B", "AREA.$C",
                              "BIG1.$C", "BIG2.$C", "GAME.$B", "LONG.$D", "LONG___A.$D"}) {
         EXPECT_EQ(count(r.out, std::string(" ") + name + "\n"), 1u) << name;
@@ -65,10 +74,32 @@ TEST(UnvorlakRoundTrip, ListShowsEveryEntryModeAndTotals) {
     EXPECT_EQ(count(r.out, "imploded 4KA "), 2u); // BIN, AREA
     EXPECT_EQ(count(r.out, "stored "), 3u);       // NOISE, BIG1, BIG2
     // PROG is BASIC: 520 + 4 bytes; GAME.B is a plain file of 3000 bytes though typed 'B'.
-    EXPECT_NE(r.out.find("PROG     B   520    500   3    524 "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("GAME     B     0   3000  12   3000 "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("AREA     C     0    100   2    512 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n  520    500   3    524 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n    0   3000  12   3000 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n    0    100   2    512 "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\n11 entries "), std::string::npos) << r.out;
+    // The CRC column holds the CRC-32 of the data as other tools print it.
+    char crc[64];
+    std::snprintf(crc, sizeof crc, " %08X GAME.$B\n", ~entryCrc(a.game));
+    EXPECT_NE(r.out.find(crc), std::string::npos) << crc << r.out;
+    std::size_t widest = 0;
+    for (std::size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1)
+        widest = std::max(widest, end - at);
+    EXPECT_LE(widest, 80u);
+
+    // The long form names the TR-DOS name and type and shows the CRC field as it is stored.
+    r = runUnvorlak(a.dir, {"-v", "games", "PROG.$B"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Name     T Start Length Sec   Size Packed Saving Method       CRC-32   "
+                         "Stored   File\n"),
+              std::string::npos)
+        << r.out;
+    std::snprintf(crc, sizeof crc, " %08X %08X PROG.$B\n",
+                  ~entryCrc(a.hobeta.at("PROG.$B").substr(17, 524)),
+                  entryCrc(a.hobeta.at("PROG.$B").substr(17, 524)));
+    EXPECT_NE(r.out.find(std::string("\nPROG     B   520    500   3    524 ")), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(crc), std::string::npos) << crc << r.out;
 }
 
 TEST(UnvorlakRoundTrip, TestPassesInEveryNamingForm) {
@@ -118,6 +149,7 @@ TEST(UnvorlakRoundTrip, RawFilesAndPipedDataEqualThePlainInputs) {
 
     RunResult piped = runUnvorlak(a.dir, {"-p", "games", "LONG*"});
     EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err, "");
     EXPECT_TRUE(piped.out == a.longer) << "piped " << piped.out.size() << " bytes";
     // The raw data of a BASIC program: the program, its variables and the autostart bytes.
     piped = runUnvorlak(a.dir, {"-p", "games", "PROG.$B"});
@@ -130,16 +162,17 @@ TEST(UnvorlakRoundTrip, ExistingFilesAreKeptWithoutMinusO) {
     RunResult r = runUnvorlak(a.dir, {"-d", "out", "games", "small.$C", "BIN.$C"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "\nSearching Vorlak archive: GAMES   \n\n"
-                     " extracting: BIN.$C\n"
-                     "Warning: small.$C exists, skipped (-o overwrites)\n");
+                     " extracting: BIN.$C\n");
+    EXPECT_EQ(r.err, "Warning: small.$C exists, skipped (-o overwrites)\n");
     EXPECT_EQ(a.dir.read("out/small.$C"), "mine");
 
     r = runUnvorlak(a.dir, {"-n", "-q", "-d", "out", "games", "BIN.$C"});
-    EXPECT_EQ(r.out, "Warning: BIN.$C exists, skipped (-o overwrites)\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Warning: BIN.$C exists, skipped (-o overwrites)\n");
 
     r = runUnvorlak(a.dir, {"-oq", "-d", "out", "games", "small.$C"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.out + r.err, "");
     EXPECT_EQ(a.dir.read("out/small.$C"), a.hobeta.at("SMALL.$C"));
 }
 

@@ -53,8 +53,8 @@ TEST(UnvorlakSafeNames, HostileNamesStayInsideTheTarget) {
         const std::string prefix = intoDirectory ? "out/in/" : "";
         RunResult r = intoDirectory ? runUnvorlak(dir, {"-q", "-d", "out/in", "t"})
                                     : runUnvorlak(dir, {"-q", "t"});
-        EXPECT_EQ(r.status, 0) << r.out;
-        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out + r.err, "");
         FileMap expected = archive;
         for (const Hostile& h : HostileNames) {
             expected[prefix + h.file] =
@@ -74,8 +74,8 @@ TEST(UnvorlakSafeNames, PlantedLinksAreNeverFollowed) {
 
     RunResult r = runUnvorlak(dir, {"-d", "out", "t", "ELITE.$C", "_.$C"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("Warning: ELITE.$C exists, skipped (-o overwrites)\n"), std::string::npos);
-    EXPECT_NE(r.out.find("Warning: _.$C exists, skipped (-o overwrites)\n"), std::string::npos);
+    EXPECT_EQ(r.err, "Warning: _.$C exists, skipped (-o overwrites)\n" // archive order
+                     "Warning: ELITE.$C exists, skipped (-o overwrites)\n");
     EXPECT_EQ(dir.read("victim"), "precious");
 
     // With -o the link itself is replaced by the file; what it pointed to is untouched.
@@ -91,7 +91,8 @@ TEST(UnvorlakSafeNames, PlantedLinksAreNeverFollowed) {
     ASSERT_EQ(::mkdir(dir.at("out/A.$_").c_str(), 0777), 0);
     r = runUnvorlak(dir, {"-o", "-q", "-d", "out", "t", "A.$_", "B.$_"});
     EXPECT_EQ(r.status, 13);
-    EXPECT_EQ(r.out, "Error: can't write A.$_\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error: can't write A.$_: Is a directory\n");
     for (const auto& [name, bytes] : dir.files())
         EXPECT_EQ(name.find(".vorlak-"), std::string::npos);
     EXPECT_EQ(dir.files().count("out/B.$_"), 1u);
@@ -103,7 +104,8 @@ TEST(UnvorlakSafeNames, TargetThatIsNoDirectory) {
     dir.write("plain", "x");
     RunResult r = runUnvorlak(dir, {"-q", "-d", "plain", "t"});
     EXPECT_EQ(r.status, 13);
-    EXPECT_EQ(r.out, "\nError: can't open directory plain\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "\nError: can't open directory plain: Not a directory\n");
 }
 
 } // namespace

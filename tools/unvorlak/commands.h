@@ -22,11 +22,15 @@ int extractEntries(UnvorlakRun& run, const UnvorlakOptions& options);
 int pipeEntries(UnvorlakRun& run, const UnvorlakOptions& options);
 int writeDiskImage(UnvorlakRun& run, const UnvorlakOptions& options);
 
-// "bad CRC 1234ABCD, stored 89ABCDEF" or the check's text, for the console.
-void printCheck(const DecodedEntry& decoded, const EntryFields& fields);
+// consolePrint or errorPrint.
+using PrintFunction = void (*)(const char* format, ...);
+
+// "bad CRC 1234ABCD, stored 89ABCDEF" (CRC-32 values as the usual tools print them) or the
+// check's text, through print.
+void printCheck(const DecodedEntry& decoded, const EntryFields& fields, PrintFunction print);
 
 // Decodes a selected entry into the run's file buffer. A damaged one is reported as
-// "\nError: NAME: <check>, <consequence>" and gives false.
+// "\nError: NAME: <check>, <consequence>" on standard error and gives false.
 [[nodiscard]] bool decodeOrReport(UnvorlakRun& run, const EntryRef& entry, const char* consequence,
                                   DecodedEntry& decoded);
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "archive_entries.h"
@@ -6,6 +7,7 @@
 #include "hobeta_file.h"
 #include "output_file.h"
 #include "platform/console.h"
+#include "reason.h"
 
 namespace vorlak {
 
@@ -29,10 +31,13 @@ std::span<const std::uint8_t> fileBytes(UnvorlakRun& run, const EntryFields& fie
 int extractEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
     Directory directory;
     const char* target = options.directory != nullptr ? options.directory : ".";
+    errno = 0;
     if (!openDirectory(directory, target, options.directory != nullptr)) {
-        consolePrint("\nError: can't open directory %s\n", target);
+        errorPrint("\nError: can't open directory %s%s\n", target, reasonSuffix(errno).data());
         return UnvorlakStatus::WriteFailed;
     }
+    const std::span<const FileIdentity> archiveFiles(run.files.identities.data(),
+                                                     run.files.identityCount);
     int status = UnvorlakStatus::Done;
     EntryWalk walk;
     EntryRef entry;
@@ -41,22 +46,28 @@ int extractEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
         const PcName name = options.raw ? rawFileName(hobetaName) : hobetaName;
         const DecodedEntry decoded = decodeEntry(entry.fields, entry.data, fileData(run));
         if (decoded.check != EntryCheck::Ok) {
-            consolePrint("Error: %s: ", name.data());
-            printCheck(decoded, entry.fields);
-            consolePrint(", not extracted\n");
+            errorPrint("Error: %s: ", name.data());
+            printCheck(decoded, entry.fields, errorPrint);
+            errorPrint(", not extracted\n");
             status = std::max(status, UnvorlakStatus::Damaged);
             continue;
         }
         const auto bytes = fileBytes(run, entry.fields, decoded.size, options.raw);
-        switch (writeNewFile(directory, name.data(), bytes, options.overwrite)) {
+        const NewFileResult written =
+            writeNewFile(directory, name.data(), bytes, options.overwrite, archiveFiles);
+        switch (written.outcome) {
         case NewFileOutcome::Written:
             if (!options.quiet) consolePrint(" extracting: %s\n", name.data());
             break;
         case NewFileOutcome::Exists:
-            consolePrint("Warning: %s exists, skipped (-o overwrites)\n", name.data());
+            errorPrint("Warning: %s exists, skipped (-o overwrites)\n", name.data());
+            break;
+        case NewFileOutcome::Protected:
+            errorPrint("Warning: %s is a file of the archive being read, skipped\n", name.data());
             break;
         case NewFileOutcome::Failed:
-            consolePrint("Error: can't write %s\n", name.data());
+            errorPrint("Error: can't write %s%s\n", name.data(),
+                       reasonSuffix(written.error).data());
             status = std::max(status, UnvorlakStatus::WriteFailed);
             break;
         }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 #include "archive_entries.h"
@@ -8,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/path.h"
 #include "platform/path_limits.h"
+#include "reason.h"
 
 namespace vorlak {
 
@@ -26,11 +28,38 @@ bool splitPath(const char* path, SplitPath& split) {
            std::strcmp(split.name, "..") != 0;
 }
 
+// Warns of every entry whose TR-DOS name and type an earlier one has already: TR-DOS finds a
+// file by those nine bytes, so only the first of them can be reached on the disk.
+void warnOfSameNames(UnvorlakRun& run) {
+    std::array<EntryRef, DiskMaxFiles> seen{};
+    std::size_t count = 0;
+    EntryWalk walk;
+    EntryRef entry;
+    while (nextSelected(run, walk, entry) && count < seen.size()) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const EntryFields& earlier = seen[i].fields;
+            if (earlier.name == entry.fields.name && earlier.type == entry.fields.type) {
+                errorPrint("Warning: %s has the same TR-DOS name as %s; TR-DOS reaches only %s\n",
+                           run.names.names[entry.index].data(),
+                           run.names.names[seen[i].index].data(),
+                           run.names.names[seen[i].index].data());
+                break;
+            }
+        }
+        seen[count++] = entry;
+    }
+}
+
 } // namespace
 
 int writeDiskImage(UnvorlakRun& run, const UnvorlakOptions& options) {
     const ImageKind kind = options.command == Command::Trd ? ImageKind::Trd : ImageKind::Scl;
     const char* path = options.imagePath;
+    const bool toStandardOutput = std::strcmp(path, "-") == 0;
+    if (toStandardOutput && standardOutputIsTerminal()) {
+        errorPrint("\nError: standard output is a terminal; no disk image written there\n");
+        return UnvorlakStatus::WriteFailed;
+    }
 
     std::uint64_t sectors = 0;
     EntryWalk walk;
@@ -39,18 +68,18 @@ int writeDiskImage(UnvorlakRun& run, const UnvorlakOptions& options) {
     switch (checkDiskFit(run.selectedCount, sectors)) {
     case DiskFit::Fits: break;
     case DiskFit::TooManyFiles:
-        consolePrint("\nError: %zu files do not fit on one disk (%zu at most)\n", run.selectedCount,
-                     DiskMaxFiles);
+        errorPrint("\nError: %zu files do not fit on one disk (%zu at most)\n", run.selectedCount,
+                   DiskMaxFiles);
         return UnvorlakStatus::DiskFull;
     case DiskFit::TooManySectors:
-        consolePrint("\nError: %llu sectors do not fit on one disk (%u at most)\n",
-                     static_cast<unsigned long long>(sectors), DiskDataSectors);
+        errorPrint("\nError: %llu sectors do not fit on one disk (%u at most)\n",
+                   static_cast<unsigned long long>(sectors), DiskDataSectors);
         return UnvorlakStatus::DiskFull;
     }
 
     SplitPath split;
-    if (!splitPath(path, split)) {
-        consolePrint("\nError: %s is no file name\n", path);
+    if (!toStandardOutput && !splitPath(path, split)) {
+        errorPrint("\nError: %s is no file name\n", path);
         return UnvorlakStatus::WriteFailed;
     }
     DiskImage& image = run.disk;
@@ -65,27 +94,43 @@ int writeDiskImage(UnvorlakRun& run, const UnvorlakOptions& options) {
         std::copy_n(fileData(run), decoded.size, area.begin());
     }
     const std::span<const std::uint8_t> bytes = finishDiskImage(image);
+    warnOfSameNames(run);
 
-    Directory directory;
-    if (!openDirectory(directory, split.directory.data(), false)) {
-        consolePrint("\nError: can't open directory %s\n", split.directory.data());
-        return UnvorlakStatus::WriteFailed;
-    }
-    const NewFileOutcome outcome = writeNewFile(directory, split.name, bytes, options.overwrite);
-    closeDirectory(directory);
-    switch (outcome) {
-    case NewFileOutcome::Written: break;
-    case NewFileOutcome::Exists:
-        consolePrint("\nError: %s exists (-o overwrites)\n", path);
-        return UnvorlakStatus::WriteFailed;
-    case NewFileOutcome::Failed:
-        consolePrint("\nError: can't write %s\n", path);
-        return UnvorlakStatus::WriteFailed;
+    if (toStandardOutput) {
+        // The reason is reported with every other failed write to standard output.
+        if (!writeStandardOutput(bytes.data(), bytes.size())) return UnvorlakStatus::WriteFailed;
+    } else {
+        Directory directory;
+        errno = 0;
+        if (!openDirectory(directory, split.directory.data(), false)) {
+            errorPrint("\nError: can't open directory %s%s\n", split.directory.data(),
+                       reasonSuffix(errno).data());
+            return UnvorlakStatus::WriteFailed;
+        }
+        const NewFileResult written =
+            writeNewFile(directory, split.name, bytes, options.overwrite,
+                         {run.files.identities.data(), run.files.identityCount});
+        closeDirectory(directory);
+        switch (written.outcome) {
+        case NewFileOutcome::Written: break;
+        case NewFileOutcome::Exists:
+            errorPrint("\nError: %s exists (-o overwrites)\n", path);
+            return UnvorlakStatus::WriteFailed;
+        case NewFileOutcome::Protected:
+            errorPrint("\nError: %s is a file of the archive being read; not replaced\n", path);
+            return UnvorlakStatus::WriteFailed;
+        case NewFileOutcome::Failed:
+            errorPrint("\nError: can't write %s%s\n", path, reasonSuffix(written.error).data());
+            return UnvorlakStatus::WriteFailed;
+        }
     }
     if (!options.quiet) {
-        consolePrint(" writing: %s: %zu files, %llu sectors, %llu free\n", path, run.selectedCount,
-                     static_cast<unsigned long long>(sectors),
-                     static_cast<unsigned long long>(DiskDataSectors - sectors));
+        // Beside an image on standard output, the line goes where the diagnostics go.
+        const PrintFunction print = toStandardOutput ? errorPrint : consolePrint;
+        print(" writing: %s: %zu files, %llu sectors, %llu free\n",
+              toStandardOutput ? "standard output" : path, run.selectedCount,
+              static_cast<unsigned long long>(sectors),
+              static_cast<unsigned long long>(DiskDataSectors - sectors));
     }
     return UnvorlakStatus::Done;
 }

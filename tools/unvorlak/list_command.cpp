@@ -1,12 +1,43 @@
+#include <cstring>
+
 #include "archive_entries.h"
 #include "commands.h"
 #include "listing.h"
+#include "pc_name.h"
 #include "platform/console.h"
 
 namespace vorlak {
 
+namespace {
+
+// "Archive: games.$V0 to games.$V2 (3 volumes), internal name "GAMES"": the files opened and
+// the name stored in the first of them.
+void printArchiveHeading(const UnvorlakRun& run) {
+    const ArchiveFiles& files = run.files;
+    std::array<char, InternalNameSize + 1> internal{};
+    std::size_t length = InternalNameSize;
+    while (length > 0 && run.archive.internalName[length - 1] == ' ') --length;
+    for (std::size_t i = 0; i < length; ++i) internal[i] = shownByte(run.archive.internalName[i]);
+    if (files.count == 0) return;
+    if (run.archive.mode == VolumeMode::Single) {
+        consolePrint("Archive: %s", files.names[0].data());
+    } else if (files.count == 1) {
+        consolePrint("Archive: %s (1 volume)", files.names[0].data());
+    } else {
+        consolePrint("Archive: %s to %s (%zu volumes)", files.names[0].data(),
+                     files.names[files.count - 1].data(), files.count);
+    }
+    consolePrint(", internal name \"%s\"\n", internal.data());
+}
+
+} // namespace
+
 int listEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
-    if (!options.quiet) consolePrint("%s%s", listingHeading().data(), listingRule().data());
+    const ListingForm form = options.verbose ? ListingForm::Long : ListingForm::Short;
+    if (!options.quiet) {
+        printArchiveHeading(run);
+        consolePrint("%s%s", listingHeading(form).data(), listingRule(form).data());
+    }
     std::uint64_t unpacked = 0;
     std::uint64_t packed = 0;
     EntryWalk walk;
@@ -19,12 +50,13 @@ int listEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
             decoded.check == EntryCheck::Ok ? decoded.size : unpackedSizes(entry.fields).sizes[0];
         unpacked += size;
         packed += entry.fields.packedSize;
-        consolePrint("%s",
-                     listingLine(entry.fields, size, run.names.names[entry.index].data()).data());
+        consolePrint(
+            "%s",
+            listingLine(form, entry.fields, size, run.names.names[entry.index].data()).data());
     }
     if (!options.quiet) {
-        consolePrint("%s%s", listingRule().data(),
-                     listingTotals(run.selectedCount, unpacked, packed).data());
+        consolePrint("%s%s", listingRule(form).data(),
+                     listingTotals(form, run.selectedCount, unpacked, packed).data());
     }
     return UnvorlakStatus::Done;
 }

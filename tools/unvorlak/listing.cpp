@@ -1,5 +1,6 @@
 #include "listing.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,11 +12,19 @@ namespace vorlak {
 
 namespace {
 
-// Column layout shared by the heading, the entries and the totals.
-constexpr const char* LineFormat = "%-8s %-1s %5s %6s %3s %6s %6s %6s %-12s %-8s %s\n";
+// Column layouts shared by the heading, the entries and the totals. The longest PC name has
+// 18 characters, so a short line takes at most 78 columns.
+constexpr const char* ShortFormat = "%5s %6s %3s %6s %6s %6s %-12s %-8s %s\n";
+constexpr const char* LongFormat = "%-8s %-1s %5s %6s %3s %6s %6s %6s %-12s %-8s %-8s %s\n";
+// The width of the columns before the unpacked size: start, length and sectors; in the long
+// form the name and the type too.
+constexpr int ShortLeadWidth = 5 + 1 + 6 + 1 + 3;
+constexpr int LongLeadWidth = 8 + 1 + 1 + 1 + ShortLeadWidth;
 
 std::array<char, 32> savingText(std::uint64_t size, std::uint64_t packed) {
-    const std::int64_t r = savingPermille(size, packed);
+    // Packed data far longer than the data (only a damaged entry has them) show as -99.9%, so
+    // that the column keeps its width.
+    const std::int64_t r = std::max<std::int64_t>(savingPermille(size, packed), -999);
     const long long magnitude = std::llabs(r);
     std::array<char, 32> text{};
     std::snprintf(text.data(), text.size(), "%s%lld.%lld%%", r < 0 ? "-" : "", magnitude / 10,
@@ -49,43 +58,64 @@ std::array<char, 16> methodText(const EntryFields& fields, std::uint32_t unpacke
     return text;
 }
 
-ListingLine listingHeading() {
+ListingLine listingHeading(ListingForm form) {
     ListingLine line{};
-    std::snprintf(line.data(), line.size(), LineFormat, "Name", "T", "Start", "Length", "Sec",
-                  "Size", "Packed", "Saving", "Method", "CRC", "File");
+    if (form == ListingForm::Short) {
+        std::snprintf(line.data(), line.size(), ShortFormat, "Start", "Length", "Sec", "Size",
+                      "Packed", "Saving", "Method", "CRC-32", "File");
+    } else {
+        std::snprintf(line.data(), line.size(), LongFormat, "Name", "T", "Start", "Length", "Sec",
+                      "Size", "Packed", "Saving", "Method", "CRC-32", "Stored", "File");
+    }
     return line;
 }
 
-ListingLine listingRule() {
+ListingLine listingRule(ListingForm form) {
     ListingLine line{};
-    std::snprintf(line.data(), line.size(), LineFormat, "--------", "-", "-----", "------", "---",
-                  "------", "------", "------", "------------", "--------", "-----------");
+    if (form == ListingForm::Short) {
+        std::snprintf(line.data(), line.size(), ShortFormat, "-----", "------", "---", "------",
+                      "------", "------", "------------", "--------", "------------------");
+    } else {
+        std::snprintf(line.data(), line.size(), LongFormat, "--------", "-", "-----", "------",
+                      "---", "------", "------", "------", "------------", "--------", "--------",
+                      "------------------");
+    }
     return line;
 }
 
-ListingLine listingLine(const EntryFields& fields, std::uint32_t unpackedSize, const char* pcName) {
-    const auto name = shownName(fields);
-    const char type[2] = {shownByte(fields.type), '\0'};
-    char start[8], length[8], sectors[8], size[12], packed[8], crc[12];
+ListingLine listingLine(ListingForm form, const EntryFields& fields, std::uint32_t unpackedSize,
+                        const char* pcName) {
+    char start[8], length[8], sectors[8], size[12], packed[8], crc[12], stored[12];
     std::snprintf(start, sizeof start, "%u", unsigned{fields.start});
     std::snprintf(length, sizeof length, "%u", unsigned{fields.length});
     std::snprintf(sectors, sizeof sectors, "%u", unsigned{fields.sectors});
     std::snprintf(size, sizeof size, "%u", unpackedSize);
     std::snprintf(packed, sizeof packed, "%u", unsigned{fields.packedSize});
-    std::snprintf(crc, sizeof crc, "%08X", fields.crc);
+    std::snprintf(crc, sizeof crc, "%08X", standardCrc(fields.crc));
+    std::snprintf(stored, sizeof stored, "%08X", fields.crc);
+    const auto saving = savingText(unpackedSize, fields.packedSize);
+    const auto method = methodText(fields, unpackedSize);
     ListingLine line{};
-    std::snprintf(line.data(), line.size(), LineFormat, name.data(), type, start, length, sectors,
-                  size, packed, savingText(unpackedSize, fields.packedSize).data(),
-                  methodText(fields, unpackedSize).data(), crc, pcName);
+    if (form == ListingForm::Short) {
+        std::snprintf(line.data(), line.size(), ShortFormat, start, length, sectors, size, packed,
+                      saving.data(), method.data(), crc, pcName);
+    } else {
+        const auto name = shownName(fields);
+        const char type[2] = {shownByte(fields.type), '\0'};
+        std::snprintf(line.data(), line.size(), LongFormat, name.data(), type, start, length,
+                      sectors, size, packed, saving.data(), method.data(), crc, stored, pcName);
+    }
     return line;
 }
 
-ListingLine listingTotals(std::size_t entries, std::uint64_t unpacked, std::uint64_t packed) {
+ListingLine listingTotals(ListingForm form, std::size_t entries, std::uint64_t unpacked,
+                          std::uint64_t packed) {
     char count[24];
     std::snprintf(count, sizeof count, "%zu %s", entries, entries == 1 ? "entry" : "entries");
     ListingLine line{};
-    // The count spans the columns before the sizes: name, type, start, length and sectors.
-    std::snprintf(line.data(), line.size(), "%-27s %6llu %6llu %6s\n", count,
+    // The count spans the columns before the sizes.
+    std::snprintf(line.data(), line.size(), "%-*s %6llu %6llu %6s\n",
+                  form == ListingForm::Short ? ShortLeadWidth : LongLeadWidth, count,
                   static_cast<unsigned long long>(unpacked),
                   static_cast<unsigned long long>(packed), savingText(unpacked, packed).data());
     return line;

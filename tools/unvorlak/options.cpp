@@ -24,6 +24,7 @@ struct Scan {
     UnvorlakOptions& options;
     ParseResult result;
     bool commandGiven = false;
+    const char* commandText = ""; // the option that gave the command, as typed
 };
 
 [[gnu::format(printf, 2, 3)]] bool unusable(Scan& scan, const char* format, ...) {
@@ -35,12 +36,13 @@ struct Scan {
     return false;
 }
 
-bool setCommand(Scan& scan, Command command) {
+bool setCommand(Scan& scan, Command command, const char* text = nullptr) {
+    if (text == nullptr) text = commandOption(command);
     if (scan.commandGiven && scan.options.command != command) {
-        return unusable(scan, "options %s and %s exclude each other",
-                        commandOption(scan.options.command), commandOption(command));
+        return unusable(scan, "options %s and %s exclude each other", scan.commandText, text);
     }
     scan.commandGiven = true;
+    scan.commandText = text;
     scan.options.command = command;
     return true;
 }
@@ -59,6 +61,21 @@ bool scanShortGroup(Scan& scan, const char* group, int& index, int argc, const c
         case 'p':
             if (!setCommand(scan, Command::Pipe)) return false;
             break;
+        case 'v':
+            if (!setCommand(scan, Command::List, "-v")) return false;
+            scan.options.verbose = true;
+            break;
+        case 'C': scan.options.ignoreCase = true; break;
+        case 'x': {
+            std::vector<const char*>& excluded = scan.options.excluded;
+            const std::size_t before = excluded.size();
+            if (p[1] != '\0') excluded.push_back(p + 1);
+            while (index + 1 < argc && !(argv[index + 1][0] == '-' && argv[index + 1][1] != '\0')) {
+                excluded.push_back(argv[++index]);
+            }
+            if (excluded.size() == before) return unusable(scan, "option -x needs a name");
+            return true;
+        }
         case 'o': scan.options.overwrite = true; break;
         case 'n': scan.options.overwrite = false; break;
         case 'q': scan.options.quiet = true; break;
@@ -148,8 +165,7 @@ ParseResult parseOptions(int argc, const char* const* argv, UnvorlakOptions& opt
         return scan.result;
     }
     if (options.directory != nullptr && options.command != Command::Extract) {
-        unusable(scan, "option -d applies to extraction only, not to %s",
-                 commandOption(options.command));
+        unusable(scan, "option -d applies to extraction only, not to %s", scan.commandText);
     }
     return scan.result;
 }

@@ -10,7 +10,7 @@ namespace vorlak {
 
 enum class Command : std::uint8_t {
     Extract, // into Hobeta files (or raw files with -r)
-    List,    // -l
+    List,    // -l, or -v for the long form
     Test,    // -t
     Pipe,    // -p: raw data to standard output
     Trd,     // --trd FILE
@@ -25,7 +25,10 @@ struct UnvorlakOptions {
     bool overwrite = false;            // -o; -n sets it back
     bool quiet = false;                // -q
     bool raw = false;                  // -r
+    bool verbose = false;              // -v: the long listing
+    bool ignoreCase = false;           // -C: NAMES and -x NAMES match letters in either case
     std::vector<const char*> patterns; // the arguments after the archive
+    std::vector<const char*> excluded; // -x NAMES: entries to leave out
 };
 
 enum class ParseOutcome : std::uint8_t { Run, Help, Version, Unusable };
@@ -37,7 +40,8 @@ struct ParseResult {
 
 // Scans argv[1..argc-1]. Short options may be grouped (-lq) and take their value attached or
 // as the next argument (-dDIR, -d DIR); long options take it after '=' or as the next argument.
-// Options may come anywhere; "--" makes every later argument a non-option.
+// Options may come anywhere; "--" makes every later argument a non-option. -x takes every
+// argument after it up to the next option (or the end) as a name to leave out.
 [[nodiscard]] ParseResult parseOptions(int argc, const char* const* argv, UnvorlakOptions& options);
 
 } // namespace vorlak

@@ -7,6 +7,7 @@
 #include "archive/archive_messages.h"
 #include "archive/archive_state.h"
 #include "archive/hobeta_header.h"
+#include "archive_files.h"
 #include "disk_image.h"
 #include "format/stream_format.h"
 #include "name_table.h"
@@ -28,6 +29,7 @@ constexpr std::size_t LoaderBufferSize = 65536;
 
 struct UnvorlakRun {
     ArchiveState archive;
+    ArchiveFiles files; // the files the archive was read from
     std::array<std::uint8_t, LoaderBufferSize> loaderBuffer{};
     NameTable names;                         // the PC name of every entry, by index
     std::array<bool, MaxEntries> selected{}; // the entries NAMES chose, by index

@@ -1,16 +1,17 @@
 #include "archive_entries.h"
 #include "commands.h"
+#include "listing.h"
 #include "platform/console.h"
 
 namespace vorlak {
 
-void printCheck(const DecodedEntry& decoded, const EntryFields& fields) {
+void printCheck(const DecodedEntry& decoded, const EntryFields& fields, PrintFunction print) {
     if (decoded.check == EntryCheck::BadCrc) {
-        consolePrint("bad CRC %08X, stored %08X", decoded.crc, fields.crc);
+        print("bad CRC %08X, stored %08X", standardCrc(decoded.crc), standardCrc(fields.crc));
     } else if (decoded.check == EntryCheck::BadMethod) {
-        consolePrint("unknown method %u", unsigned{fields.method});
+        print("unknown method %u", unsigned{fields.method});
     } else {
-        consolePrint("%s", checkText(decoded.check));
+        print("%s", checkText(decoded.check));
     }
 }
 
@@ -18,9 +19,9 @@ bool decodeOrReport(UnvorlakRun& run, const EntryRef& entry, const char* consequ
                     DecodedEntry& decoded) {
     decoded = decodeEntry(entry.fields, entry.data, fileData(run));
     if (decoded.check == EntryCheck::Ok) return true;
-    consolePrint("\nError: %s: ", run.names.names[entry.index].data());
-    printCheck(decoded, entry.fields);
-    consolePrint(", %s\n", consequence);
+    errorPrint("\nError: %s: ", run.names.names[entry.index].data());
+    printCheck(decoded, entry.fields, errorPrint);
+    errorPrint(", %s\n", consequence);
     return false;
 }
 
@@ -33,7 +34,7 @@ int testEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
         if (decoded.check != EntryCheck::Ok) ++failed;
         if (decoded.check == EntryCheck::Ok && options.quiet) continue;
         consolePrint("    testing: %-18s ", run.names.names[entry.index].data());
-        printCheck(decoded, entry.fields);
+        printCheck(decoded, entry.fields, consolePrint);
         consolePrint("\n");
     }
     if (failed == 0) {

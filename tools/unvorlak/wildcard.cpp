@@ -2,7 +2,18 @@
 
 namespace vorlak {
 
-bool matchesPattern(const char* pattern, const char* name) {
+namespace {
+
+char folded(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+} // namespace
+
+bool matchesPattern(const char* pattern, const char* name, bool ignoreCase) {
+    auto same = [ignoreCase](char a, char b) {
+        return a == b || (ignoreCase && folded(a) == folded(b));
+    };
     // After a '*' fails further on, it takes one character more and the rest is tried again;
     // only the latest '*' needs retrying, so the walk stays linear in practice.
     const char* star = nullptr;
@@ -11,7 +22,7 @@ bool matchesPattern(const char* pattern, const char* name) {
         if (*pattern == '*') {
             star = pattern++;
             resume = name;
-        } else if (*pattern != '\0' && (*pattern == '?' || *pattern == *name)) {
+        } else if (*pattern != '\0' && (*pattern == '?' || same(*pattern, *name))) {
             ++pattern;
             ++name;
         } else if (star != nullptr) {

@@ -3,7 +3,8 @@
 
 namespace vorlak {
 
-// True when the whole name matches the pattern; letters are compared as they are.
-[[nodiscard]] bool matchesPattern(const char* pattern, const char* name);
+// True when the whole name matches the pattern. Letters are compared as they are, or with
+// ignoreCase the ASCII letters in either case.
+[[nodiscard]] bool matchesPattern(const char* pattern, const char* name, bool ignoreCase = false);
 
 } // namespace vorlak

@@ -1,0 +1,96 @@
+#include "archive_lookup.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "archive/archive_name.h"
+#include "platform/dir_search.h"
+#include "platform/file.h"
+#include "platform/path.h"
+
+namespace vorlak {
+
+namespace {
+
+// A search pattern that matches text with its ASCII letters in either case and every other
+// character only as itself.
+std::string anyCase(const char* text) {
+    std::string pattern;
+    for (const char* p = text; *p != '\0'; ++p) {
+        const char c = *p;
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (letter) {
+            pattern += '[';
+            pattern += static_cast<char>(c | 0x20);
+            pattern += static_cast<char>(c & ~0x20);
+            pattern += ']';
+        } else if (c == '*' || c == '?' || c == '[') {
+            pattern += '[';
+            pattern += c;
+            pattern += ']';
+        } else {
+            pattern += c;
+        }
+    }
+    return pattern;
+}
+
+} // namespace
+
+ArchiveLookup lookUpArchive(const char* typed) {
+    ArchiveLookup lookup;
+    // The name of the one-file form, B.$V, as the loader settles it.
+    std::string single = typed;
+    switch (classifyArchiveName(single.c_str(), single.size())) {
+    case VolumeMode::None: single += ".$V"; break;
+    case VolumeMode::Single: break;
+    case VolumeMode::Multi: single.pop_back(); break;
+    }
+    if (single.size() + 1 > MaxPathLength) return lookup; // the loader reports that
+    // Any file of the archive as typed, a later volume too (the first may be lost), keeps it.
+    if (pathExists(single.c_str())) return lookup;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        if (pathExists((single + digit).c_str())) return lookup;
+    }
+
+    const std::size_t prefix = directoryPrefixLength(single.c_str());
+    const std::string folder = single.substr(0, prefix);
+    const std::string leaf = single.substr(prefix);
+    if (leaf.empty()) return lookup;
+
+    // The archives found, each by the name of its one-file form, and the files that showed them.
+    std::string found; // the first archive found
+    bool several = false;
+    std::string shown;
+    for (const char* volume : {"", "0"}) {
+        const std::string pattern = folder + anyCase((leaf + volume).c_str());
+        DirSearch search;
+        const char* name = nullptr;
+        if (!searchFirst(search, pattern.c_str(), name)) continue;
+        do {
+            std::string archive = name;
+            if (volume[0] != '\0') archive.pop_back();
+            if (found.empty()) {
+                found = archive;
+            } else if (archive != found) {
+                several = true;
+            }
+            shown += (shown.empty() ? "" : ", ") + folder + name; // each name is found once
+        } while (searchNext(search, name));
+        searchClose(search);
+    }
+    if (found.empty()) return lookup;
+    if (several) {
+        lookup.outcome = LookupOutcome::Several;
+        std::snprintf(lookup.candidates.data(), lookup.candidates.size(), "%s", shown.c_str());
+        return lookup;
+    }
+    const std::string name = folder + found;
+    if (name.size() > MaxPathLength) return lookup;
+    lookup.outcome = LookupOutcome::Found;
+    std::memcpy(lookup.name.data(), name.c_str(), name.size() + 1);
+    return lookup;
+}
+
+} // namespace vorlak

@@ -1,0 +1,30 @@
+// Finding the archive a user typed in another case than it is stored ("games" for GAMES.$V).
+// Runs before the archive is loaded and hands the loader a name it can find.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "archive/archive_state.h"
+
+namespace vorlak {
+
+enum class LookupOutcome : std::uint8_t {
+    AsTyped, // a file of the archive stands under the name as typed, or nothing stands under
+             // any case of it: load the name as typed
+    Found,   // one archive in the folder differs from the typed name only in case: load name
+    Several, // several do: nothing is guessed, candidates lists them
+};
+
+struct ArchiveLookup {
+    LookupOutcome outcome = LookupOutcome::AsTyped;
+    PathBuffer name{};                   // Found: the directory part as typed, the name found
+    std::array<char, 1024> candidates{}; // Several: the file names found, ", " between them
+};
+
+// Looks for the files of the archive typed (B.$V, B.$V0 to B.$V9) and, when none exists, for
+// files in the same folder whose names differ from B.$V or B.$V0 only in the case of their
+// letters.
+[[nodiscard]] ArchiveLookup lookUpArchive(const char* typed);
+
+} // namespace vorlak
