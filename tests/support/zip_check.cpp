@@ -1,6 +1,8 @@
 #include "support/zip_check.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -152,6 +154,78 @@ std::string seriesContent(const FileMap& files, const std::string& base) {
     return content;
 }
 
+// An archive found in the files: where it was, and its content.
+struct Archive {
+    std::string label;
+    std::string content;
+};
+
+bool isImageName(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".trd" || tail == ".scl";
+}
+
+// One file of a disk image's catalogue and its data bytes (as many as the image holds).
+struct ImageFile {
+    std::string name; // 8 bytes
+    char type = 0;
+    unsigned start = 0, length = 0;
+    std::string data;
+};
+
+// The files of a .scl image (signature, count, 14-byte headers, then the data in whole
+// sectors) or of a .trd image (the catalogue of 16-byte entries in track 0, a first name byte
+// of 0 ending it and 1 marking a deleted file); nothing for other bytes.
+std::vector<ImageFile> imageFiles(const std::string& image) {
+    std::vector<ImageFile> files;
+    if (image.compare(0, 8, "SINCLAIR") == 0 && image.size() > 9) {
+        const std::size_t count = static_cast<unsigned char>(image[8]);
+        std::size_t data = 9 + 14 * count;
+        for (std::size_t k = 0; k < count && 9 + 14 * (k + 1) <= image.size(); ++k) {
+            const std::size_t at = 9 + 14 * k;
+            const std::size_t bytes = 256u * static_cast<unsigned char>(image[at + 13]);
+            files.push_back({image.substr(at, 8), image[at + 8], le16(image, at + 9),
+                             le16(image, at + 11),
+                             data < image.size() ? image.substr(data, bytes) : std::string()});
+            data += bytes;
+        }
+        return files;
+    }
+    for (std::size_t at = 0; at + 16 <= std::min<std::size_t>(image.size(), 2048); at += 16) {
+        if (image[at] == 0) break;
+        if (image[at] == 1) continue;
+        const std::size_t offset = 4096u * static_cast<unsigned char>(image[at + 15]) +
+                                   256u * static_cast<unsigned char>(image[at + 14]);
+        const std::size_t bytes = 256u * static_cast<unsigned char>(image[at + 13]);
+        files.push_back({image.substr(at, 8), image[at + 8], le16(image, at + 9),
+                         le16(image, at + 11),
+                         offset < image.size() ? image.substr(offset, bytes) : std::string()});
+    }
+    return files;
+}
+
+// The archives stored in an image: volumes are files of type 'V' with "RK" in the start field;
+// a series goes on in the files named "********" after its first volume, up to a short volume.
+std::vector<Archive> imageArchives(const std::string& imageName, const std::string& image) {
+    std::vector<Archive> archives;
+    bool open = false;
+    for (const ImageFile& file : imageFiles(image)) {
+        if (file.type != 'V' || file.start != ('R' | ('K' << 8))) continue;
+        const std::string content = file.data.substr(0, file.length);
+        if (file.name != "********") {
+            archives.push_back({imageName + ": " + file.name, content});
+        } else if (open) {
+            archives.back().content += content;
+        } else {
+            continue;
+        }
+        open = file.length >= VolumeBytes;
+    }
+    return archives;
+}
+
 void expectEntryDecodes(const std::string& archive, const EntryView& entry) {
     std::string complaint;
     for (std::uint32_t size : possibleSizes(entry)) {
@@ -251,21 +325,33 @@ void expectUnzipDecodesArchives(const FileMap& before, const FileMap& after) {
         const auto old = before.find(name);
         return old == before.end() || old->second != bytes;
     };
+    std::vector<Archive> archives;
     std::vector<std::string> ones, series;
     for (const auto& [name, bytes] : after) {
+        if (!changed(name, bytes)) continue;
+        if (isImageName(name)) {
+            // Archives the image had before the run are not the run's.
+            const auto old = before.find(name);
+            const std::vector<Archive> oldOnes =
+                old == before.end() ? std::vector<Archive>{} : imageArchives(name, old->second);
+            for (Archive& archive : imageArchives(name, bytes)) {
+                bool known = false;
+                for (const Archive& o : oldOnes) known = known || o.content == archive.content;
+                if (!known) archives.push_back(std::move(archive));
+            }
+            continue;
+        }
         const std::optional<VolumeName> volume = volumeName(name);
-        if (!volume || !changed(name, bytes)) continue;
+        if (!volume) continue;
         std::vector<std::string>& list = volume->digit ? series : ones;
         if (list.empty() || list.back() != volume->base) list.push_back(volume->base);
     }
-    if ((ones.empty() && series.empty()) || !haveUnzip()) return;
-    for (const std::vector<std::string>* list : {&ones, &series}) {
-        for (const std::string& base : *list) {
-            const std::string content =
-                list == &ones ? volumeContent(after.at(base)) : seriesContent(after, base);
-            for (const EntryView& entry : parseEntries(content)) {
-                if (entry.method == 3) expectEntryDecodes(base, entry);
-            }
+    for (const std::string& base : ones) archives.push_back({base, volumeContent(after.at(base))});
+    for (const std::string& base : series) archives.push_back({base, seriesContent(after, base)});
+    if (archives.empty() || !haveUnzip()) return;
+    for (const Archive& archive : archives) {
+        for (const EntryView& entry : parseEntries(archive.content)) {
+            if (entry.method == 3) expectEntryDecodes(archive.label, entry);
         }
     }
 }

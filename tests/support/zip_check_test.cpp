@@ -101,5 +101,71 @@ TEST(UnzipCheck, ArchivesAreCheckedWhenWrittenAndByTheirEntryCrc) {
     expectUnzipDecodesArchives(old, old);
 }
 
+// A catalogue entry's 14 TR-DOS fields for a volume holding content.
+std::string volumeFields(const std::string& name, const std::string& content) {
+    std::string fields = name + std::string(8 - name.size(), ' ') + "VRK";
+    fields.resize(14, '\0');
+    putLe16(fields, 11, content.size());
+    fields[13] = static_cast<char>((content.size() + 255) / 256);
+    return fields;
+}
+
+// A .scl image of the volumes (name, content), without its closing sum.
+std::string sclImage(const std::vector<std::pair<std::string, std::string>>& volumes) {
+    std::string image = "SINCLAIR" + std::string(1, static_cast<char>(volumes.size()));
+    std::string data;
+    for (const auto& [name, content] : volumes) {
+        image += volumeFields(name, content);
+        data += content + std::string(255 - (content.size() + 255) % 256, '\0');
+    }
+    return image + data;
+}
+
+// A .trd image of the volumes, laid from track 1 on, with a deleted file first.
+std::string trdImage(const std::vector<std::pair<std::string, std::string>>& volumes) {
+    std::string image(655360, '\0');
+    image.replace(0, 14, volumeFields("\x01GONE", "x"));
+    std::size_t sector = 16;
+    for (std::size_t k = 0; k < volumes.size(); ++k) {
+        const std::string fields = volumeFields(volumes[k].first, volumes[k].second);
+        image.replace(16 * (k + 1), 14, fields);
+        image[16 * (k + 1) + 14] = static_cast<char>(sector % 16);
+        image[16 * (k + 1) + 15] = static_cast<char>(sector / 16);
+        image.replace(256 * sector, volumes[k].second.size(), volumes[k].second);
+        sector += static_cast<unsigned char>(fields[13]);
+    }
+    return image;
+}
+
+TEST(UnzipCheck, ArchivesInDiskImages) {
+    SKIP_WITHOUT_UNZIP();
+    static Imploder engine;
+    const std::string data = sampleText(7000);
+    const Packed p = pack(engine, data);
+    EntryView entry;
+    entry.name = "TEXT";
+    entry.type = 'C';
+    entry.length = 7000;
+    entry.sectors = 28;
+    entry.crc = entryCrc(data);
+    entry.method = MethodImploded;
+    entry.flags = p.flags;
+    entry.data = p.stream;
+    const std::string series = storedEntry("FILL", noiseBytes(65200, 8)) + entryRecord(entry);
+    const std::vector<std::pair<std::string, std::string>> good = {
+        {"TWO", series.substr(0, 65280)}, {"********", series.substr(65280)}};
+    expectUnzipDecodesArchives({}, {{"a.scl", sclImage(good)}, {"a.TRD", trdImage(good)}});
+
+    entry.crc ^= 1;
+    const std::string bad = entryRecord(entry);
+    EXPECT_NONFATAL_FAILURE(expectUnzipDecodesArchives({}, {{"b.trd", trdImage({{"BAD", bad}})}}),
+                            "b.trd: BAD");
+    EXPECT_NONFATAL_FAILURE(expectUnzipDecodesArchives({}, {{"b.scl", sclImage({{"BAD", bad}})}}),
+                            "b.scl: BAD");
+    // An archive the image held before the run is not the run's, even when the image changed.
+    const FileMap old = {{"c.scl", sclImage({{"BAD", bad}})}};
+    expectUnzipDecodesArchives(old, {{"c.scl", sclImage({{"BAD", bad}, good[0], good[1]})}});
+}
+
 } // namespace
 } // namespace vorlak::test
