@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 namespace vorlak::bench {
@@ -205,7 +208,65 @@ std::vector<Entry> adversarialClasses() {
         data.resize(EntryLimit);
         classes.push_back({"runs of growing length", data});
     }
+
+    // The classes below take their bytes from a generator of their own, so the ones above keep
+    // theirs.
+    Rng more(778);
+    // Periods 2 and 3 with a stray byte every 18 to 40: the costliest periodic data.
+    for (std::uint32_t period : {2u, 3u}) {
+        std::vector<std::uint8_t> unit(period);
+        for (auto& u : unit) u = static_cast<std::uint8_t>(more());
+        std::vector<std::uint8_t> data;
+        std::uint32_t next = 18 + below(more, 23);
+        while (data.size() < EntryLimit) {
+            data.push_back(unit[data.size() % period]);
+            if (--next == 0) {
+                data.back() = static_cast<std::uint8_t>(more());
+                next = 18 + below(more, 23);
+            }
+        }
+        data.resize(EntryLimit);
+        classes.push_back({"period " + std::to_string(period) + ", stray bytes", data});
+    }
+    // Triples of one 3-byte key made of lower-case letters, whose literal codes are short, so the
+    // entry is packed in the 8K mode and its 3-byte context: 8a + b + c = 1100 for a from 'l' to
+    // 'p', b and c letters.
+    {
+        std::vector<std::uint8_t> data;
+        while (data.size() < EntryLimit) {
+            const std::uint32_t a = 'l' + below(more, 5);
+            const std::uint32_t sum = 1100 - 8 * a; // b + c, 204 to 236
+            const std::uint32_t lowest = std::max<std::uint32_t>('a', sum - 'z');
+            const std::uint32_t b =
+                lowest + below(more, std::min<std::uint32_t>('z', sum - 'a') - lowest + 1);
+            data.insert(data.end(), {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
+                                     static_cast<std::uint8_t>(sum - b)});
+        }
+        data.resize(EntryLimit);
+        classes.push_back({"3-byte key collisions, 8K mode", data});
+    }
     return classes;
+}
+
+std::vector<Entry> fileCorpus(const std::string& directory) {
+    std::vector<std::filesystem::path> paths;
+    for (const auto& item : std::filesystem::directory_iterator(directory)) {
+        if (item.is_regular_file()) paths.push_back(item.path());
+    }
+    std::sort(paths.begin(), paths.end());
+    std::vector<Entry> corpus;
+    for (const auto& path : paths) {
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                              std::istreambuf_iterator<char>());
+        for (std::size_t at = 0; at < bytes.size(); at += EntryLimit) {
+            const std::size_t n = std::min(EntryLimit, bytes.size() - at);
+            corpus.push_back({path.filename().string(),
+                              {bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                               bytes.begin() + static_cast<std::ptrdiff_t>(at + n)}});
+        }
+    }
+    return corpus;
 }
 
 } // namespace vorlak::bench

@@ -1,5 +1,6 @@
-// Generated benchmark data: a corpus of typical TR-DOS content and the adversarial classes.
-// Everything is made here from fixed seeds; no outside files.
+// Benchmark data: a generated corpus of typical TR-DOS content and the adversarial classes, made
+// here from fixed seeds, and a corpus read from the files of a directory (bench/run.sh gathers
+// real Spectrum files there).
 #pragma once
 
 #include <cstdint>
@@ -19,5 +20,9 @@ std::vector<Entry> typicalCorpus();
 // Classes that push the match finder to its worst: random bytes over a small alphabet,
 // periodic data just past the decline test, context-key collisions and long runs.
 std::vector<Entry> adversarialClasses();
+
+// Every regular file of directory, in name order, as entries of at most 65280 bytes (a longer
+// file gives several, as vorlak splits it).
+std::vector<Entry> fileCorpus(const std::string& directory);
 
 } // namespace vorlak::bench

@@ -4,6 +4,11 @@
 //   engine_bench                 all benchmarks, then the table
 //   engine_bench --pack-archive  packs ten full entries once and exits (for peak memory)
 //   engine_bench --pack-corpus   packs the corpus once and exits (for counting instructions)
+//   --real DIR                   also the files of DIR as a corpus of their own, the measure
+//                                the classes are held against ("x real")
+//   --classes                    lists the adversarial classes by number
+//   --pack-once SET              packs SET once and prints its size, for counting instructions
+//                                in packEntry: corpus, real (with --real) or a class number
 #include "corpus.h"
 #include "explode/explode.h"
 #include "implode/imploder.h"
@@ -13,6 +18,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -109,11 +115,13 @@ class TableReporter : public benchmark::BenchmarkReporter {
     }
     void Finalize() override {
         double corpusNsPerByte = 0;
+        double realNsPerByte = 0;
         for (const Row& r : rows_) {
             if (r.name == "pack corpus") corpusNsPerByte = 1e9 * r.seconds / r.in;
+            if (r.name == "pack real corpus") realNsPerByte = 1e9 * r.seconds / r.in;
         }
-        std::printf("\n%-34s %9s %9s %7s %9s %8s %9s\n", "benchmark", "in", "out", "out %", "MB/s",
-                    "ns/byte", "x corpus");
+        std::printf("\n%-34s %9s %9s %7s %9s %8s %9s %7s\n", "benchmark", "in", "out", "out %",
+                    "MB/s", "ns/byte", "x corpus", realNsPerByte > 0 ? "x real" : "");
         for (const Row& r : rows_) {
             const double nsPerByte = 1e9 * r.seconds / r.in;
             std::printf("%-34s %9.0f ", r.name.c_str(), r.in);
@@ -125,6 +133,7 @@ class TableReporter : public benchmark::BenchmarkReporter {
             std::printf(" %9.1f %8.2f", r.in / r.seconds / 1e6, nsPerByte);
             if (r.name.starts_with("pack ") && corpusNsPerByte > 0) {
                 std::printf(" %9.2f", nsPerByte / corpusNsPerByte);
+                if (realNsPerByte > 0) std::printf(" %7.2f", nsPerByte / realNsPerByte);
             }
             std::printf("%s\n", r.failed ? "  FAILED" : "");
         }
@@ -199,6 +208,31 @@ int packCorpus(const std::vector<Entry>& corpus) {
     return 0;
 }
 
+// One set packed once, nothing else: run under callgrind with collection only inside
+// packEntry, the instructions it reports are the engine's for this many bytes.
+int packOnce(const char* name, const std::vector<Entry>& entries) {
+    static std::uint8_t output[MaxEntrySize];
+    std::size_t packed = 0;
+    for (const Entry& e : entries) {
+        const auto n = static_cast<std::uint32_t>(e.data.size());
+        packed += packEntry(engine, e.data.data(), n, output, n).packedSize;
+    }
+    std::printf("%s: packed %zu bytes into %zu bytes\n", name, totalSize(entries), packed);
+    return 0;
+}
+
+// Takes "--real DIR" out of the arguments; "" when there is none.
+std::string takeRealDirectory(int& argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--real") != 0) continue;
+        std::string directory = argv[i + 1];
+        for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
+        argc -= 2;
+        return directory;
+    }
+    return "";
+}
+
 } // namespace
 } // namespace vorlak::bench
 
@@ -208,7 +242,25 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--pack-archive") == 0) return packArchive(corpus);
     if (argc > 1 && std::strcmp(argv[1], "--pack-corpus") == 0) return packCorpus(corpus);
 
+    const std::string realDirectory = takeRealDirectory(argc, argv);
+    static const std::vector<Entry> real =
+        realDirectory.empty() ? std::vector<Entry>{} : fileCorpus(realDirectory);
     static const std::vector<Entry> classes = adversarialClasses();
+    if (argc > 1 && std::strcmp(argv[1], "--classes") == 0) {
+        for (std::size_t k = 0; k < classes.size(); ++k) {
+            std::printf("%zu\t%s\n", k, classes[k].kind.c_str());
+        }
+        return 0;
+    }
+    if (argc > 2 && std::strcmp(argv[1], "--pack-once") == 0) {
+        const std::string set = argv[2];
+        if (set == "corpus") return packOnce("corpus", corpus);
+        if (set == "real") return real.empty() ? 2 : packOnce("real corpus", real);
+        const std::size_t k = std::strtoul(set.c_str(), nullptr, 10);
+        if (k >= classes.size()) return 2;
+        return packOnce(classes[k].kind.c_str(), {classes[k]});
+    }
+
     static std::vector<std::vector<Entry>> single;
     for (const Entry& e : classes) single.push_back({e});
 
@@ -216,11 +268,21 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("zlib -6 corpus", zlibAll, &corpus, 6);
     benchmark::RegisterBenchmark("zlib -9 corpus", zlibAll, &corpus, 9);
     benchmark::RegisterBenchmark("explode corpus", explodeAll, &corpus);
+    if (!real.empty()) {
+        benchmark::RegisterBenchmark("pack real corpus", packAll, &real);
+        benchmark::RegisterBenchmark("zlib -6 real corpus", zlibAll, &real, 6);
+        benchmark::RegisterBenchmark("zlib -9 real corpus", zlibAll, &real, 9);
+        benchmark::RegisterBenchmark("explode real corpus", explodeAll, &real);
+    }
     for (const auto& one : single) {
         benchmark::RegisterBenchmark(("pack " + one[0].kind).c_str(), packAll, &one);
     }
     benchmark::Initialize(&argc, argv);
     std::printf("corpus: %zu entries, %zu bytes\n", corpus.size(), totalSize(corpus));
+    if (!real.empty()) {
+        std::printf("real corpus: %zu entries, %zu bytes from %s\n", real.size(), totalSize(real),
+                    realDirectory.c_str());
+    }
     printMemory();
     TableReporter table;
     benchmark::RunSpecifiedBenchmarks(&table);

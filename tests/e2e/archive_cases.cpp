@@ -8,6 +8,7 @@
 #include "cli/banner.h"
 #include "support/e2e.h"
 #include "support/format_bytes.h"
+#include "support/zip_check.h"
 
 namespace vorlak::test {
 namespace {
@@ -92,7 +93,7 @@ TEST(ArchiveLoading, VolumeThatIsNoRegularFile) {
         dir.writeAll(Input);
         const std::string path = dir.at("arch.$V");
         ASSERT_EQ(kind[0] == 'd' ? ::mkdir(path.c_str(), 0755) : ::mkfifo(path.c_str(), 0644), 0);
-        const RunResult result = runBinary(vorlakBinary(), dir, {"arch"});
+        const RunResult result = runVorlak(dir, {"arch"});
         EXPECT_EQ(result.out, Banner + "\nError: can't open archive arch.$V\n");
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(dir.files(), Input);

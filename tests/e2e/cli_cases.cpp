@@ -6,6 +6,7 @@
 #include "cli/usage.h"
 #include "support/e2e.h"
 #include "support/format_bytes.h"
+#include "support/zip_check.h"
 
 namespace vorlak::test {
 namespace {
@@ -121,7 +122,7 @@ void expectPieces(const std::vector<std::string>& args, const FileMap& before,
     SCOPED_TRACE(args.front());
     TempDir dir;
     dir.writeAll(before);
-    RunResult result = runBinary(vorlakBinary(), dir, args);
+    RunResult result = runVorlak(dir, args);
     ASSERT_EQ(result.status, 0) << result.out;
     std::vector<EntryView> entries = parseEntries(archiveContent(dir.files(), "arch"));
     ASSERT_EQ(entries.size(), pieces.size());

@@ -9,6 +9,7 @@
 #include "cli/banner.h"
 #include "support/e2e.h"
 #include "support/format_bytes.h"
+#include "support/zip_check.h"
 
 namespace vorlak::test {
 namespace {
@@ -46,7 +47,7 @@ TEST(Intake, RoadOfOneFile) {
     const std::string elite = hobetaFile("ELITE", 'C', 16384, 6912, 27, data);
     TempDir dir;
     dir.write("ELITE.$C", elite);
-    const RunResult result = runBinary(vorlakBinary(), dir, {"-name", "GAMES", "games", "*.$C"});
+    const RunResult result = runVorlak(dir, {"-name", "GAMES", "games", "*.$C"});
     ASSERT_EQ(result.status, 0) << result.out;
 
     const FileMap files = dir.files();
@@ -105,7 +106,7 @@ TEST(Intake, HobetaSizeTable) {
         file.resize(row.fileSize);
         TempDir dir;
         dir.write(fileName, file);
-        const RunResult result = runBinary(vorlakBinary(), dir, {"arch", "ROW.*"});
+        const RunResult result = runVorlak(dir, {"arch", "ROW.*"});
         const std::string warning = row.warning.empty() ? "" : row.warning + fileName + "\n";
         if (row.warning == Corrupt) {
             EXPECT_EQ(result.out, Banner + creating("arch    ") + warning + NothingToDo);
@@ -145,7 +146,7 @@ void expectStoredPieces(const std::vector<std::string>& args, const FileMap& bef
     SCOPED_TRACE(args.back());
     TempDir dir;
     dir.writeAll(before);
-    const RunResult result = runBinary(vorlakBinary(), dir, args);
+    const RunResult result = runVorlak(dir, args);
     ASSERT_EQ(result.status, 0) << result.out;
     const std::vector<EntryView> entries = parseEntries(archiveContent(dir.files(), "arch"));
     ASSERT_EQ(entries.size(), pieces.size());
@@ -298,7 +299,7 @@ TEST(Intake, DirectoriesHiddenFilesAndPrefixes) {
     // The directory prefix goes in front of every found name, also in the warnings.
     TempDir dir;
     dir.writeAll(files);
-    const RunResult result = runBinary(vorlakBinary(), dir, {"arch", "sub/*.$C", "sub/.hid.$C"});
+    const RunResult result = runVorlak(dir, {"arch", "sub/*.$C", "sub/.hid.$C"});
     ASSERT_EQ(result.status, 0) << result.out;
     EXPECT_EQ(result.out, Banner + creating("arch    ") +
                               "Warning: skipping corrupted Hobeta file sub/BAD.$C\n" +
@@ -318,7 +319,7 @@ TEST(Intake, ControlBytesInNamesNeverReachTheTerminal) {
     dir.write("HEAD.$C", hobetaFile("\x1b[2J\x9b"
                                     "A",
                                     '\x07', 0, 40, 1, data));
-    const RunResult result = runBinary(vorlakBinary(), dir, {"arch", "*"});
+    const RunResult result = runVorlak(dir, {"arch", "*"});
     ASSERT_EQ(result.status, 0) << result.out;
     const std::vector<EntryView> entries = parseEntries(archiveContent(dir.files(), "arch"));
     ASSERT_EQ(entries.size(), 2u);
@@ -341,7 +342,7 @@ TEST(Intake, ImageFillingUpStopsAndWritesWhatFit) {
     }
     TempDir dir;
     dir.writeAll(files);
-    const RunResult result = runBinary(vorlakBinary(), dir, {"arch", "*.bin", "f5.bin"});
+    const RunResult result = runVorlak(dir, {"arch", "*.bin", "f5.bin"});
     ASSERT_EQ(result.status, 0) << result.out;
 
     const std::vector<std::size_t> lengths = {65280, 65280, 65280, 54160};
@@ -385,9 +386,9 @@ TEST(Intake, SecondRunAppendsBehindTheFirst) {
     TempDir dir;
     dir.write("one.bin", first);
     dir.write("TWO.$C", hobetaFile("TWO", 'C', 0, 3000, 12, second));
-    RunResult result = runBinary(vorlakBinary(), dir, {"arch", "one.bin"});
+    RunResult result = runVorlak(dir, {"arch", "one.bin"});
     ASSERT_EQ(result.status, 0) << result.out;
-    result = runBinary(vorlakBinary(), dir, {"-name", "IGNORED", "arch", "*.$C"});
+    result = runVorlak(dir, {"-name", "IGNORED", "arch", "*.$C"});
     ASSERT_EQ(result.status, 0) << result.out;
 
     const std::vector<EntryView> entries = parseEntries(archiveContent(dir.files(), "arch"));
@@ -412,8 +413,7 @@ TEST(Intake, ShippedSamples) {
                                    std::filesystem::copy_options::overwrite_existing);
         files[name] = dir.read(name);
     }
-    const RunResult result =
-        runBinary(vorlakBinary(), dir, {"-name", "SAMPLES", "samples", "*.$?", "notes.txt"});
+    const RunResult result = runVorlak(dir, {"-name", "SAMPLES", "samples", "*.$?", "notes.txt"});
     ASSERT_EQ(result.status, 0) << result.out;
 
     // Every sample is well formed: its data are the header's data length from byte 17 on.

@@ -3,6 +3,7 @@
 #include "explode/explode.h"
 #include "format/crc32.h"
 #include "implode/pack_entry.h"
+#include "support/zip_check.h"
 #include "token_trace.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@ TEST(RoundTrip, EveryKindSizeAndMode) {
                     ExplodeResult::Ok);
                 ASSERT_TRUE(std::equal(data.begin(), data.end(), back.begin()));
                 ASSERT_EQ(back[size], 0xEE);
+                test::expectUnzipDecodes(stream.data(), stream.size(), mode, data.data(), size);
                 ++n;
             }
             // The ordinary path: packEntry, then the reader with the entry's flags.
@@ -52,6 +54,8 @@ TEST(RoundTrip, EveryKindSizeAndMode) {
             if (r.method == MethodImploded) {
                 ASSERT_EQ(explodeStream(packed.data(), r.packedSize, size, r.flags, back.data()),
                           ExplodeResult::Ok);
+                test::expectUnzipDecodes(packed.data(), r.packedSize, chooseMode(r.flags, size),
+                                         data.data(), size);
             } else {
                 ASSERT_EQ(r.packedSize, size);
                 std::copy_n(packed.begin(), size, back.begin());
@@ -79,6 +83,7 @@ TEST(RoundTrip, PeriodsOneToForty) {
                                           back.data()),
                       ExplodeResult::Ok);
             ASSERT_EQ(back, data);
+            test::expectUnzipDecodes(stream.data(), stream.size(), mode, data.data(), data.size());
         }
     }
 }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "built_paths.h"
+#include "support/zip_check.h"
 
 namespace vorlak::test {
 
@@ -190,6 +191,7 @@ void expectCase(const CliCase& c) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, c.status);
     expectFiles(dir, c.unchanged ? c.before : c.after);
+    expectUnzipDecodesArchives(c.before, dir.files());
 }
 
 std::string storedLine(const std::string& name8, char type, const std::string& live) {

@@ -8,6 +8,7 @@
 #include "hand_archive.h"
 #include "support/e2e.h"
 #include "support/format_bytes.h"
+#include "support/zip_check.h"
 #include "test_data.h"
 
 namespace vorlak::test {
@@ -29,7 +30,7 @@ struct Games {
     };
     Games() {
         dir.writeAll(inputs);
-        RunResult made = runBinary(vorlakBinary(), dir, {"-name", "GAMES", "games", "*.$?"});
+        RunResult made = runVorlak(dir, {"-name", "GAMES", "games", "*.$?"});
         EXPECT_EQ(made.status, 0) << made.out;
     }
 };

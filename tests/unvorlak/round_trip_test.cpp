@@ -7,6 +7,7 @@
 
 #include "support/e2e.h"
 #include "support/format_bytes.h"
+#include "support/zip_check.h"
 #include "test_data.h"
 
 namespace vorlak::test {
@@ -47,8 +48,7 @@ struct Archive {
         dir.writeAll(hobeta);
         dir.write("GAME.B", game);
         dir.write("LONG.DAT", longer);
-        RunResult made = runBinary(vorlakBinary(), dir,
-                                   {"-name", "GAMES", "games", "*.$?", "GAME.B", "LONG.DAT"});
+        RunResult made = runVorlak(dir, {"-name", "GAMES", "games", "*.$?", "GAME.B", "LONG.DAT"});
         EXPECT_EQ(made.status, 0) << made.out;
         EXPECT_TRUE(dir.files().count("games.$V1") == 1) << "the archive should need volumes";
     }
