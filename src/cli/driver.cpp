@@ -11,6 +11,7 @@
 #include "cli/usage.h"
 #include "implode/imploder.h"
 #include "intake/intake.h"
+#include "intake/pattern_listings.h"
 #include "platform/console.h"
 
 namespace vorlak {
@@ -83,7 +84,8 @@ int runVorlak(int argc, const char* const* argv) {
     }
 
     const std::uint32_t loadedEnd = archive.image.appendPosition;
-    IntakeContext intake{archive.image, line.intake, run.engine, run.buffers};
+    PatternListings listings;
+    IntakeContext intake{archive.image, line.intake, run.engine, run.buffers, listings};
     for (const char* pattern : line.filePatterns) {
         if (addPattern(intake, pattern) == IntakeStatus::ImageFull) {
             consolePrint("\nWarning: 10 volumes size limit exceeded\n");
