@@ -210,5 +210,30 @@ TEST(ImageIntake, ImageThatCannotBeReadIsNamed) {
     EXPECT_EQ(result.status, 10);
 }
 
+// Absolute paths are names: "/.../loader.bin" is a file to pack, not -ext with a value, and
+// "/.../disk.trd/*" the files of an image. "/NAME x" stays an option.
+TEST(ImageIntake, AbsolutePathsOnTheCommandLine) {
+    TempDir dir;
+    dir.write("loader.bin", "plain bytes");
+    dir.write("OTHER.$C", AsHobetaFiles[0].second); // what a misread -ext would pack instead
+    dir.write("disk.trd", trdImage(DiskFiles));
+    const RunResult result = runBinary(
+        vorlakBinary(), dir,
+        {"/NAME", "ABS", dir.at("arch"), dir.at("loader.bin"), dir.at("disk.trd") + "/b*"});
+    ASSERT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(result.out.substr(0, (Banner + creating("ABS     ")).size()),
+              Banner + creating("ABS     "));
+    const std::vector<EntryView> entries = parseEntries(archiveContent(dir.files(), "arch"));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "loader  ");
+    EXPECT_EQ(entries[0].length, 11u);
+    EXPECT_EQ(entries[1].name, "boot    ");
+    EXPECT_EQ(entries[1].type, 'B');
+
+    // A lone '/' is still an option that matches no keyword: the usage text.
+    const RunResult lone = runBinary(vorlakBinary(), dir, {"/", dir.at("arch")});
+    EXPECT_EQ(lone.status, 255);
+}
+
 } // namespace
 } // namespace vorlak::test
