@@ -48,7 +48,12 @@ int runVorlak(int argc, const char* const* argv) {
     printBanner();
     CommandLine line;
     if (argc < 2 || !scanArguments(argc, argv, line) || line.archiveName == nullptr) {
-        printUsage();
+        // "--help" is an unusable option like any other; asked for first, it says more.
+        if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+            printHelp();
+        } else {
+            printUsage();
+        }
         return finish(StatusFailed);
     }
     static const char* const DefaultPattern = "*.$*";

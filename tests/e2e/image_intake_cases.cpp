@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/banner.h"
+#include "cli/usage.h"
 #include "support/disk_bytes.h"
 #include "support/e2e.h"
 #include "support/format_bytes.h"
@@ -233,6 +234,21 @@ TEST(ImageIntake, AbsolutePathsOnTheCommandLine) {
     // A lone '/' is still an option that matches no keyword: the usage text.
     const RunResult lone = runBinary(vorlakBinary(), dir, {"/", dir.at("arch")});
     EXPECT_EQ(lone.status, 255);
+}
+
+// --help, asked for first, adds the image forms to the usage text; it is still no archive run.
+TEST(ImageIntake, HelpShowsTheImageForms) {
+    TempDir dir;
+    const RunResult help = runBinary(vorlakBinary(), dir, {"--help"});
+    EXPECT_EQ(help.out, Banner + UsageText + HelpText);
+    EXPECT_EQ(help.status, 255);
+    EXPECT_NE(help.out.find("'disks/elite.trd/*'"), std::string::npos);
+    const RunResult later = runBinary(vorlakBinary(), dir, {"arch", "--help"});
+    EXPECT_EQ(later.out, Banner + UsageText);
+    for (std::size_t line = 0, next; line < help.out.size(); line = next + 1) {
+        next = help.out.find('\n', line);
+        EXPECT_LE(next - line, 80u) << help.out.substr(line, next - line);
+    }
 }
 
 } // namespace
