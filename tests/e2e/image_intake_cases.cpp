@@ -126,6 +126,9 @@ TEST(ImageIntake, PatternsOverTheFilesOfOneOrManyImages) {
         // Deleted files are not there; archive volumes are passed over as in a folder.
         {{"e.trd/OLD.$C", "e.trd/\x01LD.$C", "e.trd/GAMES.$V", "e.trd/*.$V"}, {}},
         {{"a.scl/A_B.$1", "a.scl//boot.$B"}, {{digit, digitFile}, {boot, bootFile}}},
+        // Back to an image after another: its own bytes again.
+        {{"a.scl/ELITE.$C", "b.scl/LOADER.$B", "a.scl/boot.$B"},
+         {{elite, eliteFile}, {loader, loaderFile}, {boot, bootFile}}},
         // Every .scl of the folder, in name order, and the files of each in catalogue order.
         {{"*.scl/*.$B"}, {{boot, bootFile}, {loader, loaderFile}}},
         {{"?.scl/*.$C"}, {{elite, eliteFile}, {screen, screenFile}}},
