@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 #include "archive/archive_loader.h"
 #include "archive/archive_messages.h"
@@ -9,6 +10,7 @@
 #include "cli/banner.h"
 #include "cli/command_line.h"
 #include "cli/usage.h"
+#include "image/archive_in_image.h"
 #include "implode/imploder.h"
 #include "intake/intake.h"
 #include "platform/console.h"
@@ -24,6 +26,7 @@ constexpr int StatusFailed = -1;
 // Everything a run owns, once, with a fixed size: it lives in static storage.
 struct RunState {
     ArchiveState archive;
+    ImagePlace place; // when the archive's volumes are files in a disk image
     EntryBuffers buffers;
     Imploder engine;
     MessageBuffer message{}; // the text of an outcome being reported
@@ -39,6 +42,51 @@ RunState& runState() {
 int finish(int status) {
     consoleFlush();
     return status;
+}
+
+// Opens the archive in the image place names. A problem with the image itself is reported here,
+// and the result is then nullopt.
+std::optional<OpenResult> openInImage(RunState& run) {
+    const ImageOpenResult opened = openArchiveInImage(run.place, run.archive, run.buffers.input);
+    switch (opened.outcome) {
+    case ImageOpenOutcome::Opened: return opened.archive;
+    case ImageOpenOutcome::CantRead:
+        consolePrint("\nError: can't read %s\n", run.place.path.data());
+        break;
+    case ImageOpenOutcome::Damaged:
+        consolePrint("\nError: %s is no usable disk image: %s\n", run.place.path.data(),
+                     diskCheckText(opened.check));
+        break;
+    }
+    return std::nullopt;
+}
+
+int writeInImage(RunState& run) {
+    const ImageWriteResult written = writeArchiveToImage(run.place, run.archive);
+    const char* path = run.place.path.data();
+    switch (written.outcome) {
+    case ImageWriteOutcome::Written: return StatusWritten;
+    case ImageWriteOutcome::NoRoom:
+        consolePrint("\nError: the archive does not fit on %s: %u sectors needed, %u free; %zu "
+                     "catalogue entries needed, %zu free\n",
+                     path, written.room.sectorsNeeded, written.room.sectorsFree,
+                     written.room.entriesNeeded, written.room.entriesFree);
+        break;
+    case ImageWriteOutcome::NameTaken:
+        consolePrint("\nError: %s already holds another archive named %8.8s\n", path,
+                     reinterpret_cast<const char*>(run.archive.internalName.data()));
+        break;
+    case ImageWriteOutcome::CantCreate:
+    case ImageWriteOutcome::WriteError: {
+        WriteResult failure{written.outcome == ImageWriteOutcome::WriteError
+                                ? WriteOutcome::WriteError
+                                : WriteOutcome::CantCreate,
+                            run.place.path};
+        consolePrint("%s", writeFailureMessage(failure, run.message));
+        break;
+    }
+    }
+    return StatusFailed;
 }
 
 } // namespace
@@ -61,7 +109,12 @@ int runVorlak(int argc, const char* const* argv) {
     }
     archive.image.appendPosition = 0;
 
-    const OpenResult opened = openArchive(archive, run.buffers.input);
+    // A name inside a .trd or .scl file places the archive in that disk image.
+    const bool inImage = findImagePlace(line.archiveName, run.place);
+    std::optional<OpenResult> openedOrNot =
+        inImage ? openInImage(run) : openArchive(archive, run.buffers.input);
+    if (!openedOrNot.has_value()) return finish(StatusFailed);
+    const OpenResult& opened = *openedOrNot;
     // An archive whose first volume is valid is named before anything else is said about it.
     if (opened.firstVolumeValid) {
         consolePrint("%s", searchingMessage(archive.internalName, run.message));
@@ -92,6 +145,7 @@ int runVorlak(int argc, const char* const* argv) {
     }
 
     if (archive.image.appendPosition > loadedEnd) {
+        if (inImage) return finish(writeInImage(run));
         const WriteResult written = writeArchive(archive);
         if (written.outcome == WriteOutcome::Written) return finish(StatusWritten);
         consolePrint("%s", writeFailureMessage(written, run.message));
