@@ -67,8 +67,8 @@ int writeInImage(RunState& run) {
     switch (written.outcome) {
     case ImageWriteOutcome::Written: return StatusWritten;
     case ImageWriteOutcome::NoRoom:
-        consolePrint("\nError: the archive does not fit on %s: %u sectors needed, %u free; %zu "
-                     "catalogue entries needed, %zu free\n",
+        consolePrint("\nError: the archive does not fit on %s (sectors: %u needed, %u free; "
+                     "catalogue entries: %zu needed, %zu free)\n",
                      path, written.room.sectorsNeeded, written.room.sectorsFree,
                      written.room.entriesNeeded, written.room.entriesFree);
         break;
