@@ -9,8 +9,8 @@
 #include "archive/volume_writer.h"
 #include "cli/banner.h"
 #include "cli/command_line.h"
+#include "cli/image_archive.h"
 #include "cli/usage.h"
-#include "image/archive_in_image.h"
 #include "implode/imploder.h"
 #include "intake/intake.h"
 #include "platform/console.h"
@@ -54,8 +54,9 @@ std::optional<OpenResult> openInImage(RunState& run) {
         consolePrint("\nError: can't read %s\n", run.place.path.data());
         break;
     case ImageOpenOutcome::Damaged:
+        describeImageCheck(opened.check, run.message);
         consolePrint("\nError: %s is no usable disk image: %s\n", run.place.path.data(),
-                     diskCheckText(opened.check));
+                     run.message.data());
         break;
     }
     return std::nullopt;

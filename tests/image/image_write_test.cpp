@@ -22,16 +22,16 @@ unsigned byteAt(const std::string& s, std::size_t at) {
 }
 
 // One file of an image as its catalogue gives it.
-struct DiskFile {
+struct CatalogueFile {
     std::string fields;    // 14 bytes: name, type, start, length, sectors
     unsigned position = 0; // .trd: first track x 16 + first sector
     std::string data;      // its sectors
 };
 
-std::vector<DiskFile> trdFiles(const std::string& trd) {
-    std::vector<DiskFile> files;
+std::vector<CatalogueFile> trdFiles(const std::string& trd) {
+    std::vector<CatalogueFile> files;
     for (std::size_t i = 0; i < 128 && trd.at(i * 16) != 0; ++i) {
-        DiskFile f;
+        CatalogueFile f;
         f.fields = trd.substr(i * 16, 14);
         f.position = byteAt(trd, i * 16 + 15) * 16 + byteAt(trd, i * 16 + 14);
         f.data = trd.substr(f.position * 256, byteAt(f.fields, 13) * 256);
@@ -46,13 +46,13 @@ std::uint32_t sumOf(const std::string& bytes, std::size_t n) {
     return sum;
 }
 
-std::vector<DiskFile> sclFiles(const std::string& scl) {
-    std::vector<DiskFile> files;
+std::vector<CatalogueFile> sclFiles(const std::string& scl) {
+    std::vector<CatalogueFile> files;
     EXPECT_EQ(scl.substr(0, 8), "SINCLAIR");
     const std::size_t n = byteAt(scl, 8);
     std::size_t at = 9 + 14 * n;
     for (std::size_t i = 0; i < n; ++i) {
-        DiskFile f;
+        CatalogueFile f;
         f.fields = scl.substr(9 + 14 * i, 14);
         f.data = scl.substr(at, byteAt(f.fields, 13) * 256);
         at += f.data.size();
@@ -63,12 +63,12 @@ std::vector<DiskFile> sclFiles(const std::string& scl) {
     return files;
 }
 
-std::vector<DiskFile> diskFiles(const std::string& image, bool trd) {
+std::vector<CatalogueFile> diskFiles(const std::string& image, bool trd) {
     return trd ? trdFiles(image) : sclFiles(image);
 }
 
 // The Hobeta file of an image's file: the header rebuilt from the catalogue.
-std::string hobetaOf(const DiskFile& f) {
+std::string hobetaOf(const CatalogueFile& f) {
     return hobetaFile(f.fields.substr(0, 8), f.fields[8], le16(f.fields, 9), le16(f.fields, 11),
                       byteAt(f.fields, 13), f.data);
 }
@@ -197,7 +197,7 @@ TEST(ImageWrite, NewImagesHoldTheVolumesOfTheHobetaForm) {
             EXPECT_NE(r.out.find("\nCreating Vorlak archive: GAMES   \n"), std::string::npos);
 
             const std::string bytes = twin.image.read(image);
-            const std::vector<DiskFile> files = diskFiles(bytes, trd);
+            const std::vector<CatalogueFile> files = diskFiles(bytes, trd);
             const std::vector<std::string> volumes = hobetaVolumes(twin.hobeta, "GAMES");
             ASSERT_EQ(files.size(), row.volumes);
             ASSERT_EQ(volumes.size(), row.volumes);
@@ -298,7 +298,7 @@ TEST(ImageWrite, AnUpdateLeavesEveryOtherFileWhereItWas) {
         // Once more: the archive found now is the new one, after the deleted entries.
         const RunResult again = twin.run(image, "GAMES", {"NOISE.$C"});
         ASSERT_EQ(again.status, 0) << again.out;
-        const std::vector<DiskFile> now = diskFiles(twin.image.read(image), trd);
+        const std::vector<CatalogueFile> now = diskFiles(twin.image.read(image), trd);
         EXPECT_TRUE(hobetaOf(now.back()) == twin.hobeta.read("GAMES.$V"));
         EXPECT_EQ(now.size(), trd ? 6u : 3u);
     }
@@ -356,6 +356,12 @@ TEST(ImageWrite, DamagedImagesAndVolumesAreReportedAndLeftAlone) {
     resealHobeta(noMark);
     std::string badScl = sclWith({v0});
     badScl.back() = static_cast<char>(badScl.back() + 1);
+    const std::size_t end = badScl.size() - 4;
+    auto hex = [](std::uint32_t value) {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%08X", value);
+        return std::string(text);
+    };
     std::string noType = trdWith({v0}, "DISK    ");
     noType[0x8E3] = 0;
     std::string zeroLength = hobetaFile("GAMES", 'V', 'R' | 'K' << 8, 0, 1, "");
@@ -377,11 +383,14 @@ TEST(ImageWrite, DamagedImagesAndVolumesAreReportedAndLeftAlone) {
         {"no archive mark: another file", "d.scl", sclWith({noMark}),
          "\nCreating Vorlak archive: GAMES   \n\n", 0},
         {"bad checksum", "d.scl", badScl,
-         "\nError: d.scl is no usable disk image: wrong checksum\n", 255},
+         "\nError: d.scl is no usable disk image: bad checksum (" + hex(le32(badScl, end)) +
+             " stored, " + hex(sumOf(badScl, end)) + " computed)\n",
+         255},
         {"unknown disk type", "d.trd", noType,
-         "\nError: d.trd is no usable disk image: unknown disk type\n", 255},
+         "\nError: d.trd is no usable disk image: unknown disk type 0x00\n", 255},
         {"empty file", "d.trd", "",
-         "\nError: d.trd is no usable disk image: its length does not match its files\n", 255},
+         "\nError: d.trd is no usable disk image: too short (0 bytes, at least 2304 needed)\n",
+         255},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

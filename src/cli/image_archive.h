@@ -8,17 +8,20 @@
 
 #include "archive/archive_loader.h"
 #include "archive/archive_state.h"
+#include "image/image_archives.h"
 #include "image/image_update.h"
 
 namespace vorlak {
 
 struct ImagePlace {
-    DiskFormat format = DiskFormat::Trd;
-    PathBuffer path{};   // the image file
-    bool exists = false; // the image file was there and has been read
-    DiskBytes old;       // the image as read
-    DiskBytes fresh;     // the image as it is written back
-    DiskArchive archive; // the archive's volume files in old
+    ImageFormat format = ImageFormat::Trd;
+    PathBuffer path{};        // the image file
+    bool exists = false;      // the image file was there and has been read
+    DiskBytes old;            // the image as read
+    DiskBytes fresh;          // the image as it is written back
+    ImageCatalogue catalogue; // of old
+    ImageVolumes volumes;     // the loaded archive's entries in the catalogue
+    VolumeList files;         // ... as volume files
 };
 
 // True when the typed archive name's directory part ends in ".trd" or ".scl" (in any case) and
@@ -34,7 +37,7 @@ enum class ImageOpenOutcome : std::uint8_t {
 
 struct [[nodiscard]] ImageOpenResult {
     ImageOpenOutcome outcome = ImageOpenOutcome::Opened;
-    DiskCheck check = DiskCheck::Valid;
+    ImageCheck check;
     OpenResult archive;
 };
 
