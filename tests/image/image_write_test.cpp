@@ -9,6 +9,8 @@
 #include <cstdlib>
 
 #include "cli/banner.h"
+#include "image/image_archives.h"
+#include "image/image_reader.h"
 #include "support/e2e.h"
 #include "support/format_bytes.h"
 
@@ -214,6 +216,56 @@ TEST(ImageWrite, NewImagesHoldTheVolumesOfTheHobetaForm) {
             ASSERT_EQ(bytes.size(), 655360u);
             EXPECT_TRUE(bytes == trdWith(volumes, "GAMES   "));
             EXPECT_EQ(le16(bytes, 0x8E5), 2544u - sectors);
+        }
+    }
+}
+
+// The volumes of the archive name8 in an image, as the image reader gives them.
+std::vector<std::string> readerVolumes(const std::string& image, bool trd,
+                                       const std::string& name8) {
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(image.data()),
+                                              image.size());
+    ImageCatalogue catalogue;
+    const ImageCheck check = readImage(bytes, trd ? ImageFormat::Trd : ImageFormat::Scl, catalogue);
+    EXPECT_EQ(check.status, ImageStatus::Valid);
+    std::array<std::uint8_t, 8> name{};
+    std::copy(name8.begin(), name8.end(), name.begin());
+    const ImageVolumes found = imageArchiveVolumes(catalogue, name);
+    std::vector<std::string> volumes;
+    for (std::size_t k = 0; k < found.count; ++k) {
+        const ImageEntry& entry = catalogue.entries[found.entries[k]];
+        const HobetaHeader header = imageEntryHobetaHeader(entry);
+        const std::span<const std::uint8_t> data = imageEntryData(bytes, entry);
+        volumes.emplace_back(header.begin(), header.end());
+        volumes.back().append(data.begin(), data.end());
+    }
+    return volumes;
+}
+
+TEST(ImageWrite, ASeriesInAnImageGrowsAsItsHobetaTwin) {
+    for (const bool trd : {true, false}) {
+        SCOPED_TRACE(trd ? ".trd" : ".scl");
+        const std::string image = trd ? "d.trd" : "d.scl";
+        TwinRuns twin;
+        twin.write(seriesInputs());
+        ASSERT_EQ(twin.run(image, "GAMES", {"n0.bin", "n1.bin", "n2.bin"}).status, 0);
+        EXPECT_EQ(readerVolumes(twin.image.read(image), trd, "GAMES   "),
+                  hobetaVolumes(twin.hobeta, "GAMES"));
+        const RunResult r = twin.run(image, "GAMES", {"n3.bin", "n4.bin"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string bytes = twin.image.read(image);
+        const std::vector<std::string> volumes = readerVolumes(bytes, trd, "GAMES   ");
+        EXPECT_EQ(volumes.size(), 3u);
+        EXPECT_TRUE(volumes == hobetaVolumes(twin.hobeta, "GAMES"));
+        // The two old volumes: deleted in the .trd and still taking their sectors, gone from
+        // the .scl.
+        const std::vector<CatalogueFile> files = diskFiles(bytes, trd);
+        ASSERT_EQ(files.size(), trd ? 5u : 3u);
+        if (trd) {
+            EXPECT_EQ(byteAt(files[0].fields, 0), 1u);
+            EXPECT_EQ(byteAt(files[1].fields, 0), 1u);
+            EXPECT_EQ(byteAt(bytes, 0x8F4), 2u);
+            EXPECT_EQ(files[2].position, 16 + 255 + byteAt(files[1].fields, 13));
         }
     }
 }
