@@ -417,6 +417,7 @@ TEST(ImageWrite, DamagedImagesAndVolumesAreReportedAndLeftAlone) {
     std::string noType = trdWith({v0}, "DISK    ");
     noType[0x8E3] = 0;
     std::string zeroLength = hobetaFile("GAMES", 'V', 'R' | 'K' << 8, 0, 1, "");
+    std::string noSectors = hobetaFile("GAMES", 'V', 'R' | 'K' << 8, 100, 0, "");
 
     struct Row {
         const char* name;
@@ -430,6 +431,8 @@ TEST(ImageWrite, DamagedImagesAndVolumesAreReportedAndLeftAlone) {
          "\nSearching Vorlak archive: GAMES   \n\n\nError: probably missing volume "
          "d.trd/GAMES.$V1\n",
          4},
+        {"no sectors", "d.trd", trdWith({noSectors}, "DISK    "),
+         "\nError: invalid Hobeta file d.trd/GAMES.$V\n", 2},
         {"no volume length", "d.scl", sclWith({zeroLength}),
          "\nError: d.scl/GAMES.$V isn't a Vorlak archive!\n", 6},
         {"no archive mark: another file", "d.scl", sclWith({noMark}),
