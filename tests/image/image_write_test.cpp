@@ -488,6 +488,12 @@ TEST(ImageWrite, OtherNamesKeepTheirMeaning) {
     EXPECT_TRUE(r.out.ends_with("\nError: d.scl already holds another archive named ONE     \n"))
         << r.out;
     EXPECT_TRUE(dir.read("d.scl") == image);
+    // -name names a new archive in an image, and a new .trd after it.
+    r = runBinary(vorlakBinary(), dir, {"-name", "LABEL", "l.trd/x", "A.$B"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string labelled = dir.read("l.trd");
+    EXPECT_EQ(labelled.substr(0x8F5, 8), "LABEL   ");
+    EXPECT_EQ(labelled.substr(0, 8), "LABEL   ");
     // Nothing added: the image is not made.
     r = runBinary(vorlakBinary(), dir, {"new.trd/GAMES", "none*"});
     EXPECT_EQ(r.status, 10);
