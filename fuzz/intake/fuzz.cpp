@@ -12,6 +12,7 @@
 #include "format/byte_order.h"
 #include "implode/imploder.h"
 #include "intake/add_file.h"
+#include "intake/pattern_listings.h"
 
 using namespace vorlak;
 using fuzz::require;
@@ -49,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string path = fuzz::scratchDirectory() + "/" + Names[data[0] % 8];
     fuzz::writeFile(path, data + 6, size - 6);
-    IntakeContext context{state.image, options, state.engine, state.buffers};
+    PatternListings listings;
+    IntakeContext context{state.image, options, state.engine, state.buffers, listings};
     const IntakeStatus status = addFile(context, path.c_str());
 
     const std::uint8_t* image = state.image.bytes.data();

@@ -81,10 +81,17 @@ std::int32_t readNumber(const char* text) {
     return static_cast<std::int32_t>(value);
 }
 
+bool isOptionArgument(const char* argument) {
+    if (argument[0] == '-') return true;
+    // "/NAME" and "/split4000" are options, "/home/me/disk.trd" a path: on this host '/'
+    // starts every absolute path, and no option holds a second '/'.
+    return argument[0] == '/' && std::strchr(argument + 1, '/') == nullptr;
+}
+
 bool scanArguments(int argc, const char* const* argv, CommandLine& line) {
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
-        if (argument[0] == '-' || argument[0] == '/') {
+        if (isOptionArgument(argument)) {
             const char* value = nullptr;
             Keyword keyword = matchKeyword(argument + 1, value);
             if (keyword == Keyword::None) return false;

@@ -18,6 +18,10 @@ struct CommandLine {
     IntakeOptions intake;
 };
 
+// True when argument is an option: it starts with '-', or with '/' and holds no other '/'
+// (a lone "/" included; "/home/me/x.trd" is a path).
+[[nodiscard]] bool isOptionArgument(const char* argument);
+
 // Scans argv[1..argc-1]. False when the command line is unusable: an option that matches no
 // keyword, or an option whose value is missing. A missing archive name is left for the caller.
 [[nodiscard]] bool scanArguments(int argc, const char* const* argv, CommandLine& line);

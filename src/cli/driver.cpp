@@ -13,6 +13,7 @@
 #include "cli/usage.h"
 #include "implode/imploder.h"
 #include "intake/intake.h"
+#include "intake/pattern_listings.h"
 #include "platform/console.h"
 
 namespace vorlak {
@@ -96,7 +97,12 @@ int runVorlak(int argc, const char* const* argv) {
     printBanner();
     CommandLine line;
     if (argc < 2 || !scanArguments(argc, argv, line) || line.archiveName == nullptr) {
-        printUsage();
+        // "--help" is an unusable option like any other; asked for first, it says more.
+        if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+            printHelp();
+        } else {
+            printUsage();
+        }
         return finish(StatusFailed);
     }
     static const char* const DefaultPattern = "*.$*";
@@ -137,7 +143,8 @@ int runVorlak(int argc, const char* const* argv) {
     }
 
     const std::uint32_t loadedEnd = archive.image.appendPosition;
-    IntakeContext intake{archive.image, line.intake, run.engine, run.buffers};
+    PatternListings listings;
+    IntakeContext intake{archive.image, line.intake, run.engine, run.buffers, listings};
     for (const char* pattern : line.filePatterns) {
         if (addPattern(intake, pattern) == IntakeStatus::ImageFull) {
             consolePrint("\nWarning: 10 volumes size limit exceeded\n");

@@ -8,4 +8,8 @@ void printUsage() {
     consolePrint("%s", UsageText);
 }
 
+void printHelp() {
+    consolePrint("%s%s", UsageText, HelpText);
+}
+
 } // namespace vorlak

@@ -14,6 +14,19 @@ inline constexpr const char* UsageText =
     "-start xxxxx  Set trdos start address (for non-hobeta files)\n"
     "-ext   x      Set trdos extension character (for non-hobeta files)\n\n";
 
+// What `vorlak --help` adds after the usage text: the forms the usage text does not show.
+inline constexpr const char* HelpText =
+    "Disk images: a pattern may look into a .trd or .scl image as into a folder of\n"
+    "its files, named as Hobeta files are (quote it for the shell):\n"
+    "  vorlak games 'disks/elite.trd/*'     every file of the image\n"
+    "  vorlak basic '*.scl/*.$B'            the BASIC files of every .scl here\n"
+    "An archive name inside a .trd or .scl image keeps the archive in the image\n"
+    "(created when missing; its other files never move):\n"
+    "  vorlak 'games.trd/GAMES' '*.$C'      the archive GAMES in games.trd\n\n";
+
 void printUsage();
+
+// The usage text and HelpText.
+void printHelp();
 
 } // namespace vorlak

@@ -100,6 +100,9 @@ ImageCheck readScl(std::span<const std::uint8_t> image, ImageCatalogue& catalogu
     }
     if (dataEnd + SclChecksumSize != image.size())
         return problem(scl, ImageStatus::SizeMismatch, dataEnd + SclChecksumSize, image.size());
+    const std::uint64_t largest = headersEnd + std::uint64_t{DiskDataSectors} * SectorSize;
+    if (dataEnd > largest)
+        return problem(scl, ImageStatus::TooLong, largest + SclChecksumSize, image.size());
     catalogue.count = count;
 
     std::uint32_t sum = 0;

@@ -49,7 +49,7 @@ enum class [[nodiscard]] ImageStatus : std::uint8_t{
     TooShort,     // shorter than its fixed parts (.trd: track 0 up to the system sector)
     BadSignature, // .scl: no "SINCLAIR"; .trd: no TR-DOS id 0x10 in the system sector
     BadDiskType,  // .trd: a disk type other than 0x16..0x19 (found: the byte)
-    TooLong,      // .trd: longer than its disk (expected: the disk's bytes)
+    TooLong,      // longer than its disk can hold (expected: the most it can be)
     TooManyFiles, // .scl: a count above 128 (found: the count)
     SizeMismatch, // .scl: headers, sectors and sum do not add up to the size (expected/found)
     EntryOutside, // entry's sectors run outside the image, into track 0 or off the disk
@@ -63,6 +63,9 @@ struct ImageCheck {
     std::uint64_t expected = 0; // see ImageStatus
     std::uint64_t found = 0;
 };
+
+// The most bytes an image file of either format can have.
+constexpr std::size_t ImageMaxSize = TrdImageSize > SclMaxSize ? TrdImageSize : SclMaxSize;
 
 // Parses and validates image (the whole file) into catalogue.
 [[nodiscard]] ImageCheck readImage(std::span<const std::uint8_t> image, ImageFormat format,

@@ -40,13 +40,13 @@ void showPercentage(void*, std::uint32_t percent) {
 
 } // namespace
 
-IntakeStatus addEntry(IntakeContext& context, File& file, const std::uint8_t* workingHeader,
-                      std::uint32_t count) {
+IntakeStatus addEntry(IntakeContext& context, InputSource& source,
+                      const std::uint8_t* workingHeader, std::uint32_t count) {
     EntryBuffers& buffers = context.buffers;
     std::uint8_t* header = buffers.pendingHeader.data();
     std::memcpy(header, workingHeader, TrdosFieldsSize);
 
-    if (count > buffers.packed.size() || readBytes(file, buffers.input.data(), count) != count) {
+    if (count > buffers.packed.size() || readInput(source, buffers.input.data(), count) != count) {
         consolePrint("Warning: read error occured, skipping file\n");
         return IntakeStatus::Skipped;
     }

@@ -3,17 +3,17 @@
 
 #include <cstdint>
 
+#include "intake/input_source.h"
 #include "intake/intake.h"
-#include "platform/file.h"
 
 namespace vorlak {
 
-// Reads count bytes (at most VolumeCapacity) from the file's current position with one read,
+// Reads count bytes (at most VolumeCapacity) from the source's current position with one read,
 // prints the "Adding:" line, packs the data and appends header and data to the image.
 // workingHeader holds the 14 TR-DOS bytes: name, type, start, length, sectors.
 // Skipped after a failed or short read (nothing appended); ImageFull when the header or the
 // data did not fit (the header may stay appended: the caller rolls the file back).
-[[nodiscard]] IntakeStatus addEntry(IntakeContext& context, File& file,
+[[nodiscard]] IntakeStatus addEntry(IntakeContext& context, InputSource& source,
                                     const std::uint8_t* workingHeader, std::uint32_t count);
 
 } // namespace vorlak

@@ -11,7 +11,7 @@ namespace vorlak {
 namespace {
 
 // The Hobeta branch, once the header has been recognised; the file stands right after it.
-IntakeStatus addHobetaFile(IntakeContext& context, File& file, const char* path,
+IntakeStatus addHobetaFile(IntakeContext& context, InputSource& source, const char* path,
                            HobetaHeader& header, std::uint64_t size) {
     const HobetaPlan plan = planHobetaIntake(header.data(), size);
     switch (plan.verdict) {
@@ -28,21 +28,22 @@ IntakeStatus addHobetaFile(IntakeContext& context, File& file, const char* path,
     }
     // From here the first 14 bytes read as an entry's TR-DOS fields: sectors moves to byte 13.
     header[HobetaField::SizeLow] = header[HobetaField::Sectors];
-    return addEntry(context, file, header.data(), plan.bytesTaken);
+    return addEntry(context, source, header.data(), plan.bytesTaken);
 }
 
 } // namespace
 
-IntakeStatus addOpenFile(IntakeContext& context, File& file, const char* path, std::uint64_t size) {
+IntakeStatus addOpenFile(IntakeContext& context, InputSource& source, const char* path,
+                         std::uint64_t size) {
     const std::uint32_t before = context.image.appendPosition;
     HobetaHeader header{};
     IntakeStatus status;
     if (size >= HobetaHeaderSize + 1 &&
-        readBytes(file, header.data(), HobetaHeaderSize) == HobetaHeaderSize &&
+        readInput(source, header.data(), HobetaHeaderSize) == HobetaHeaderSize &&
         isHobetaHeader(header.data(), size)) {
-        status = addHobetaFile(context, file, path, header, size);
+        status = addHobetaFile(context, source, path, header, size);
     } else {
-        status = addPlainFile(context, file, path, size);
+        status = addPlainFile(context, source, path, size);
     }
     if (status != IntakeStatus::Added) context.image.rewind(before);
     return status;
@@ -57,7 +58,8 @@ IntakeStatus addFile(IntakeContext& context, const char* path) {
     std::uint64_t size = 0;
     IntakeStatus status = IntakeStatus::Skipped;
     if (fileSize(file, size)) {
-        status = addOpenFile(context, file, path, size);
+        InputSource source = fileInput(file);
+        status = addOpenFile(context, source, path, size);
     } else {
         printPathWarning("Warning: can't get size of file ", path);
     }

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "intake/input_source.h"
 #include "intake/intake.h"
-#include "platform/file.h"
 
 namespace vorlak {
 
@@ -14,8 +14,9 @@ namespace vorlak {
 // is not Added, the image is as it was before the file.
 [[nodiscard]] IntakeStatus addFile(IntakeContext& context, const char* path);
 
-// The same for a file already open, whose size is given; the file stays open.
-[[nodiscard]] IntakeStatus addOpenFile(IntakeContext& context, File& file, const char* path,
-                                       std::uint64_t size);
+// The same for an input already open, whose size is given; it stays open. path names it in
+// the warnings and gives a plain file its name.
+[[nodiscard]] IntakeStatus addOpenFile(IntakeContext& context, InputSource& source,
+                                       const char* path, std::uint64_t size);
 
 } // namespace vorlak

@@ -11,6 +11,7 @@
 namespace vorlak {
 
 struct Imploder;
+struct PatternListings; // intake/pattern_listings.h
 
 enum class IntakeStatus : int { Added = 0, Skipped = 1, ImageFull = -1 };
 
@@ -29,10 +30,13 @@ struct IntakeContext {
     const IntakeOptions& options;
     Imploder& engine;
     EntryBuffers& buffers;
+    PatternListings& listings; // the directories and disk images the run has searched
 };
 
-// Adds every matching file that is not itself an archive volume. Returns ImageFull when a file
-// found the image full (nothing of that file stays in it), otherwise Added.
+// Adds every matching file that is not itself an archive volume. A directory part that names a
+// .trd or .scl file (its last component may hold wildcards then) is searched as a folder of
+// the image's files, named as Hobeta files; each enters as the Hobeta file it would be. Returns
+// ImageFull when a file found the image full (nothing of that file stays in it), otherwise Added.
 [[nodiscard]] IntakeStatus addPattern(IntakeContext& context, const char* pattern);
 
 } // namespace vorlak

@@ -10,9 +10,9 @@
 
 namespace vorlak {
 
-IntakeStatus addPlainFile(IntakeContext& context, File& file, const char* path,
+IntakeStatus addPlainFile(IntakeContext& context, InputSource& source, const char* path,
                           std::uint64_t size) {
-    if (!rewindFile(file)) {
+    if (!rewindInput(source)) {
         consolePrint("Warning: read error occured, skipping file\n");
         return IntakeStatus::Skipped;
     }
@@ -27,7 +27,7 @@ IntakeStatus addPlainFile(IntakeContext& context, File& file, const char* path,
         const auto piece = static_cast<std::uint16_t>(std::min(splitSize, remaining));
         writeLe16(header.data() + EntryField::Length, piece);
         header[EntryField::Sectors] = static_cast<std::uint8_t>((piece + 255u) / 256u);
-        const IntakeStatus status = addEntry(context, file, header.data(), piece);
+        const IntakeStatus status = addEntry(context, source, header.data(), piece);
         if (status != IntakeStatus::Added) return status;
         remaining -= piece;
         advancePieceName(header.data() + EntryField::Name, counter);

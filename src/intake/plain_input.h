@@ -4,14 +4,14 @@
 
 #include <cstdint>
 
+#include "intake/input_source.h"
 #include "intake/intake.h"
-#include "platform/file.h"
 
 namespace vorlak {
 
-// Adds the pieces of the open file (size bytes, read from its first byte on). Stops at the
+// Adds the pieces of the input (size bytes, read from its first byte on). Stops at the
 // first piece that is not Added and returns its status; the caller rolls the file back.
-[[nodiscard]] IntakeStatus addPlainFile(IntakeContext& context, File& file, const char* path,
-                                        std::uint64_t size);
+[[nodiscard]] IntakeStatus addPlainFile(IntakeContext& context, InputSource& source,
+                                        const char* path, std::uint64_t size);
 
 } // namespace vorlak

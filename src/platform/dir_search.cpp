@@ -17,39 +17,99 @@ bool isRegularFile(DIR* directory, const char* name) {
     return systemCalls().fstatat(::dirfd(directory), name, &info, 0) == 0 && S_ISREG(info.st_mode);
 }
 
-} // namespace
-
-bool searchFirst(DirSearch& search, const char* pattern, const char*& name) {
+void readDirectory(DirListing& listing, const std::string& path) {
     const SystemCalls& calls = systemCalls();
-    searchClose(search);
-    const std::size_t prefix = directoryPrefixLength(pattern);
-    const std::string directoryPath = prefix == 0 ? std::string(".") : std::string(pattern, prefix);
-    const char* namePattern = pattern + prefix;
-
-    DIR* directory = calls.opendir(directoryPath.c_str());
-    if (directory == nullptr) return false;
+    DIR* directory = calls.opendir(path.empty() ? "." : path.c_str());
+    if (directory == nullptr) return;
+    listing.readable = true;
     while (const dirent* entry = calls.readdir(directory)) {
-        if (::fnmatch(namePattern, entry->d_name, FNM_PERIOD | FNM_NOESCAPE) != 0) continue;
-        if (!isRegularFile(directory, entry->d_name)) continue;
-        search.names.emplace_back(entry->d_name);
+        if (isRegularFile(directory, entry->d_name)) addListingName(listing.files, entry->d_name);
     }
     calls.closedir(directory);
+    // A directory delivers its names in strcmp order.
+    NameListing& files = listing.files;
+    sortListing(files);
+    std::vector<std::uint32_t> sorted(files.byText.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        sorted[i] = files.names[files.byText[i]];
+        files.byText[i] = static_cast<std::uint32_t>(i);
+    }
+    files.names.swap(sorted);
+}
 
-    std::sort(search.names.begin(), search.names.end(),
-              [](const std::string& a, const std::string& b) {
-                  return std::strcmp(a.c_str(), b.c_str()) < 0;
-              });
+} // namespace
+
+void addListingName(NameListing& listing, std::string_view name) {
+    listing.names.push_back(static_cast<std::uint32_t>(listing.text.size()));
+    listing.text.insert(listing.text.end(), name.begin(), name.end());
+    listing.text.push_back('\0');
+}
+
+void sortListing(NameListing& listing) {
+    listing.byText.resize(listing.names.size());
+    for (std::size_t i = 0; i < listing.byText.size(); ++i)
+        listing.byText[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(listing.byText.begin(), listing.byText.end(),
+                     [&](std::uint32_t a, std::uint32_t b) {
+                         return std::strcmp(listingName(listing, a), listingName(listing, b)) < 0;
+                     });
+}
+
+const char* listingName(const NameListing& listing, std::size_t index) {
+    return listing.text.data() + listing.names[index];
+}
+
+bool hasWildcards(std::string_view pattern) {
+    return pattern.find_first_of("*?[") != std::string_view::npos;
+}
+
+void matchListing(const NameListing& listing, const char* pattern,
+                  std::vector<std::uint32_t>& matches) {
+    matches.clear();
+    if (!hasWildcards(pattern)) {
+        // Without wildcards a name matches only itself.
+        const auto less = [&](std::uint32_t index, const char* text) {
+            return std::strcmp(listingName(listing, index), text) < 0;
+        };
+        auto at = std::lower_bound(listing.byText.begin(), listing.byText.end(), pattern, less);
+        for (; at != listing.byText.end() && std::strcmp(listingName(listing, *at), pattern) == 0;
+             ++at)
+            matches.push_back(*at);
+        return; // equal names stand in delivery order already
+    }
+    for (std::size_t i = 0; i < listing.names.size(); ++i) {
+        if (::fnmatch(pattern, listingName(listing, i), FNM_PERIOD | FNM_NOESCAPE) == 0)
+            matches.push_back(static_cast<std::uint32_t>(i));
+    }
+}
+
+const DirListing& listDirectory(DirListings& listings, std::string_view directory) {
+    auto found = listings.directories.find(directory);
+    if (found != listings.directories.end()) return found->second;
+    auto [placed, added] = listings.directories.emplace(std::string(directory), DirListing{});
+    readDirectory(placed->second, placed->first);
+    return placed->second;
+}
+
+bool searchFirst(DirSearch& search, const char* pattern, const char*& name) {
+    searchClose(search);
+    const std::size_t prefix = directoryPrefixLength(pattern);
+    const DirListing& directory = listDirectory(search.listing, std::string_view(pattern, prefix));
+    search.files = &directory.files;
+    matchListing(directory.files, pattern + prefix, search.matches);
     return searchNext(search, name);
 }
 
 bool searchNext(DirSearch& search, const char*& name) {
-    if (search.next >= search.names.size()) return false;
-    name = search.names[search.next++].c_str();
+    if (search.next >= search.matches.size()) return false;
+    name = listingName(*search.files, search.matches[search.next++]);
     return true;
 }
 
 void searchClose(DirSearch& search) {
-    search.names.clear();
+    search.listing.directories.clear();
+    search.matches.clear();
+    search.files = nullptr;
     search.next = 0;
 }
 

@@ -4,19 +4,65 @@
 // what it points to), in strcmp order of their names. Wildcards in the directory part are
 // not expanded. A name is delivered without the pattern's directory part: that is the first
 // directoryPrefixLength(pattern) characters of the pattern.
+//
+// A run lists each directory once (DirListings) and serves every pattern from that listing: a
+// name without wildcards is found by binary search, a pattern with them is matched against the
+// sorted names. A NameListing is the same for any other set of names (a disk image's files).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/path.h"
 
 namespace vorlak {
 
+// Names in the order they are delivered in, each also found by its text.
+struct NameListing {
+    std::vector<char> text;            // the names, each ended by a zero byte
+    std::vector<std::uint32_t> names;  // where each name starts in text, in delivery order
+    std::vector<std::uint32_t> byText; // indexes into names, in strcmp order (ties: delivery)
+};
+
+void addListingName(NameListing& listing, std::string_view name);
+
+// Makes the names searchable; call after the last addListingName.
+void sortListing(NameListing& listing);
+
+[[nodiscard]] const char* listingName(const NameListing& listing, std::size_t index);
+
+// True when pattern holds '*', '?' or '[', so that it may match more than its own text.
+[[nodiscard]] bool hasWildcards(std::string_view pattern);
+
+// The indexes of the names that match pattern (rules above), in delivery order.
+void matchListing(const NameListing& listing, const char* pattern,
+                  std::vector<std::uint32_t>& matches);
+
+// The regular files of one directory, in strcmp order; not readable when it could not be
+// opened (nothing matches then).
+struct DirListing {
+    bool readable = false;
+    NameListing files;
+};
+
+// The directories a run has listed, by their path as typed ("" for the current one).
+struct DirListings {
+    std::map<std::string, DirListing, std::less<>> directories;
+};
+
+// The listing of directory (a path, with or without its final '/'), read on first use.
+[[nodiscard]] const DirListing& listDirectory(DirListings& listings, std::string_view directory);
+
+// A search of one pattern, outside a run's listings: a directory read for one pattern.
 struct DirSearch {
-    std::vector<std::string> names; // matching names, sorted
-    std::size_t next = 0;           // index of the next name to deliver
+    DirListings listing;
+    std::vector<std::uint32_t> matches;
+    const NameListing* files = nullptr;
+    std::size_t next = 0; // index into matches of the next name to deliver
 };
 
 // Starts a search for pattern and delivers its first name. False when the directory cannot be

@@ -85,6 +85,27 @@ TEST(ScanArguments, ValuesAttachedOrConsumed) {
     EXPECT_EQ(s.line.intake.typeLetter, 'r');
 }
 
+// A '/' starts an option only when the argument holds no other '/': absolute paths are names.
+TEST(ScanArguments, AbsolutePathsAreNamesNotOptions) {
+    Scan s = scan({"/home/me/games", "/external/loader.bin", "/NAME", "disk1", "/split4000",
+                   "/mnt/disks/x.trd/*", "-name", "/a/b"});
+    ASSERT_TRUE(s.usable);
+    EXPECT_STREQ(s.line.archiveName, "/home/me/games");
+    ASSERT_EQ(s.line.filePatterns.size(), 2u);
+    EXPECT_STREQ(s.line.filePatterns[0], "/external/loader.bin");
+    EXPECT_STREQ(s.line.filePatterns[1], "/mnt/disks/x.trd/*");
+    EXPECT_EQ(s.line.intake.typeLetter, 0); // "/external..." is no -ext
+    EXPECT_EQ(s.line.intake.splitSize, 4000);
+    EXPECT_STREQ(s.line.requestedName, "/a/b"); // a value is consumed whatever it holds
+
+    const struct {
+        const char* argument;
+        bool option;
+    } cases[] = {{"/", true},    {"/NAME", true},   {"/ext", true}, {"-a/b", true}, {"//", false},
+                 {"/a/", false}, {"/ext/x", false}, {"a/b", false}, {"-", true}};
+    for (const auto& c : cases) EXPECT_EQ(isOptionArgument(c.argument), c.option) << c.argument;
+}
+
 TEST(ScanArguments, OptionLimits) {
     struct Case {
         std::vector<const char*> args;

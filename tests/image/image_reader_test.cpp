@@ -162,6 +162,13 @@ TEST(ImageReader, DamagedSclImagesAreRefusedWithWhatIsWrong) {
          "7991 bytes, its catalogue needs 8247"},
         {"a byte too many", [](std::string& i) { i += '\0'; }, ImageStatus::SizeMismatch,
          "7992 bytes, its catalogue needs 7991"},
+        {"more sectors than a disk has",
+         [](std::string& i) {
+             std::vector<DiskFile> files(10, DiskFile{"F", 'C', 0, 0, "", 255});
+             files.back().sectors = 250; // 2545 in all
+             i = test::sclImage(files);
+         },
+         ImageStatus::TooLong, "longer than its disk (651673 bytes, at most 651417)"},
     };
     for (const Case& c : cases) {
         std::string image = test::sclImage(ThreeFiles);

@@ -10,6 +10,7 @@
 
 #include "implode/imploder.h"
 #include "intake/intake.h"
+#include "intake/pattern_listings.h"
 #include "platform/dir_search.h"
 #include "platform/path_limits.h"
 #include "support/e2e.h"
@@ -108,7 +109,8 @@ TEST(DirSearch, JoinedPathTooLongIsSkippedWithAWarning) {
     auto buffers = std::make_unique<EntryBuffers>();
     auto engine = std::make_unique<Imploder>();
     const IntakeOptions options;
-    IntakeContext context{*image, options, *engine, *buffers};
+    PatternListings listings;
+    IntakeContext context{*image, options, *engine, *buffers, listings};
     testing::internal::CaptureStdout();
     EXPECT_EQ(addPattern(context, (prefix + "*").c_str()), IntakeStatus::Added);
     const std::string out = testing::internal::GetCapturedStdout();

@@ -11,6 +11,7 @@
 #include "implode/imploder.h"
 #include "intake/add_entry.h"
 #include "intake/add_file.h"
+#include "intake/pattern_listings.h"
 #include "support/e2e.h"
 #include "support/format_bytes.h"
 
@@ -25,7 +26,8 @@ struct IntakeRig {
     EntryBuffers buffers;
     Imploder engine;
     IntakeOptions options;
-    IntakeContext context{image, options, engine, buffers};
+    PatternListings listings;
+    IntakeContext context{image, options, engine, buffers, listings};
 };
 
 class EntryTest : public ::testing::Test {
@@ -61,7 +63,8 @@ std::string runAddEntry(IntakeRig& rig, const std::string& path,
     File file;
     EXPECT_TRUE(openForReading(file, path.c_str()));
     testing::internal::CaptureStdout();
-    const IntakeStatus status = addEntry(rig.context, file, fields.data(), count);
+    InputSource source = fileInput(file);
+    const IntakeStatus status = addEntry(rig.context, source, fields.data(), count);
     std::string out = testing::internal::GetCapturedStdout();
     closeFile(file);
     EXPECT_EQ(status, expected);
@@ -182,7 +185,8 @@ TEST_F(EntryTest, FailingPieceRemovesTheWholeFile) {
     File file;
     ASSERT_TRUE(openForReading(file, path.c_str()));
     testing::internal::CaptureStdout();
-    EXPECT_EQ(addOpenFile(rig->context, file, path.c_str(), 1500), IntakeStatus::Skipped);
+    InputSource source = fileInput(file);
+    EXPECT_EQ(addOpenFile(rig->context, source, path.c_str(), 1500), IntakeStatus::Skipped);
     const std::string out = testing::internal::GetCapturedStdout();
     closeFile(file);
     EXPECT_EQ(out, test::storedLine("shrunk  ", 'b', "\b\b99") +
