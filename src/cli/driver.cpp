@@ -56,7 +56,7 @@ std::optional<OpenResult> openInImage(RunState& run) {
         break;
     case ImageOpenOutcome::Damaged:
         describeImageCheck(opened.check, run.message);
-        consolePrint("\nError: %s is no usable disk image: %s\n", run.place.path.data(),
+        consolePrint("\nError: damaged disk image %s: %s\n", run.place.path.data(),
                      run.message.data());
         break;
     }

@@ -438,14 +438,13 @@ TEST(ImageWrite, DamagedImagesAndVolumesAreReportedAndLeftAlone) {
         {"no archive mark: another file", "d.scl", sclWith({noMark}),
          "\nCreating Vorlak archive: GAMES   \n\n", 0},
         {"bad checksum", "d.scl", badScl,
-         "\nError: d.scl is no usable disk image: bad checksum (" + hex(le32(badScl, end)) +
+         "\nError: damaged disk image d.scl: bad checksum (" + hex(le32(badScl, end)) +
              " stored, " + hex(sumOf(badScl, end)) + " computed)\n",
          255},
         {"unknown disk type", "d.trd", noType,
-         "\nError: d.trd is no usable disk image: unknown disk type 0x00\n", 255},
+         "\nError: damaged disk image d.trd: unknown disk type 0x00\n", 255},
         {"empty file", "d.trd", "",
-         "\nError: d.trd is no usable disk image: too short (0 bytes, at least 2304 needed)\n",
-         255},
+         "\nError: damaged disk image d.trd: too short (0 bytes, at least 2304 needed)\n", 255},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
