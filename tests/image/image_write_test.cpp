@@ -325,7 +325,7 @@ TEST(ImageWrite, AnUpdateLeavesEveryOtherFileWhereItWas) {
             // The old volume is marked deleted, the new one goes after the last file, and the
             // system sector counts it; every other byte stays.
             expected = old;
-            const unsigned first = le16(old, 0x8E1) >> 8 << 4 | byteAt(old, 0x8E1);
+            const unsigned first = byteAt(old, 0x8E2) * 16 + byteAt(old, 0x8E1);
             const unsigned sectors = byteAt(newVolume, 14);
             std::string entry = newVolume.substr(0, 13) + newVolume[14];
             entry += static_cast<char>(first % 16);
