@@ -71,6 +71,25 @@ TEST(ImageUpdate, TrdCutShortOrWithALaggingPointerKeepsEveryFile) {
     }
 }
 
+TEST(ImageUpdate, FreeSectorsFollowTheDiskType) {
+    struct Row {
+        char type;
+        unsigned sectors; // of the disk, track 0 included
+    };
+    const std::vector<DiskFile> files = {{.name = "A", .data = std::string(600, 'a')}};
+    for (const Row row : {Row{0x16, 2560}, Row{0x17, 1280}, Row{0x18, 1280}, Row{0x19, 640}}) {
+        SCOPED_TRACE(static_cast<int>(row.type));
+        std::string image = trdImage(files).substr(0, row.sectors * 256);
+        image[TrdSystemSector + 0xE3] = row.type;
+        std::string result;
+        const DiskRoom room = update(image, ImageFormat::Trd, {}, result);
+        ASSERT_TRUE(room.fits);
+        EXPECT_EQ(room.sectorsFree, row.sectors - 19);
+        EXPECT_EQ(result.size(), row.sectors * 256u);
+        EXPECT_EQ(le16(result, TrdSystemSector + 0xE5), row.sectors - 20);
+    }
+}
+
 TEST(ImageUpdate, SclDropsTheRemovedFileAndKeepsTheOrder) {
     const DiskFile a{.name = "A", .data = "a"}, b{.name = "B", .data = "b"},
         c{.name = "C", .data = "c"};
