@@ -74,10 +74,6 @@ int writeInImage(RunState& run) {
                      path, written.room.sectorsNeeded, written.room.sectorsFree,
                      written.room.entriesNeeded, written.room.entriesFree);
         break;
-    case ImageWriteOutcome::NameTaken:
-        consolePrint("\nError: %s already holds another archive named %8.8s\n", path,
-                     reinterpret_cast<const char*>(run.archive.internalName.data()));
-        break;
     case ImageWriteOutcome::CantCreate:
     case ImageWriteOutcome::WriteError: {
         WriteResult failure{written.outcome == ImageWriteOutcome::WriteError
@@ -135,6 +131,12 @@ int runVorlak(int argc, const char* const* argv) {
         }
         consolePrint("\nCreating Vorlak archive: %8.8s\n\n",
                      reinterpret_cast<const char*>(archive.internalName.data()));
+        if (inImage && imageHoldsAnotherArchive(run.place, archive.internalName)) {
+            consolePrint("\nError: %s already holds another archive named %8.8s\n",
+                         run.place.path.data(),
+                         reinterpret_cast<const char*>(archive.internalName.data()));
+            return finish(StatusFailed);
+        }
         break;
     case OpenOutcome::Loaded: break;
     case OpenOutcome::Failed:

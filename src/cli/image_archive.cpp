@@ -100,6 +100,11 @@ ImageOpenResult openArchiveInImage(ImagePlace& place, ArchiveState& archive,
     return result;
 }
 
+bool imageHoldsAnotherArchive(const ImagePlace& place, const InternalName& name) {
+    return place.exists && place.volumes.count == 0 &&
+           imageArchiveVolumes(place.catalogue, name).count != 0;
+}
+
 ImageWriteResult writeArchiveToImage(ImagePlace& place, const ArchiveState& archive) {
     ImageWriteResult result;
     if (!place.exists) {
@@ -108,14 +113,7 @@ ImageWriteResult writeArchiveToImage(ImagePlace& place, const ArchiveState& arch
         VORLAK_ASSERT(empty.status == ImageStatus::Valid);
         (void)empty;
     }
-    // A new archive never shares its name with one already there: the next run would find the
-    // first of the two.
-    if (place.volumes.count == 0 &&
-        imageArchiveVolumes(place.catalogue, archive.internalName).count != 0) {
-        result.outcome = ImageWriteOutcome::NameTaken;
-        return result;
-    }
-
+    VORLAK_ASSERT(!imageHoldsAnotherArchive(place, archive.internalName));
     VolumeList volumes;
     const std::size_t count = layoutVolumes(archive, volumes);
     result.room = replaceDiskFiles(place.old, place.catalogue,

@@ -47,10 +47,13 @@ struct [[nodiscard]] ImageOpenResult {
 [[nodiscard]] ImageOpenResult openArchiveInImage(ImagePlace& place, ArchiveState& archive,
                                                  std::span<std::uint8_t> readBuffer);
 
+// True when a new archive named name would share its name with an archive the image already
+// holds (-name can lead there); the next run would find the first of the two.
+[[nodiscard]] bool imageHoldsAnotherArchive(const ImagePlace& place, const InternalName& name);
+
 enum class ImageWriteOutcome : std::uint8_t {
     Written,    // the image holds the archive's new volumes
     NoRoom,     // they do not fit: room says what is needed and free; the image is untouched
-    NameTaken,  // a new archive's name is that of another archive in the image
     CantCreate, // the image could not be created, replaced or put in place
     WriteError, // writing it failed or came up short
 };

@@ -484,8 +484,9 @@ TEST(ImageWrite, OtherNamesKeepTheirMeaning) {
     const std::string image = dir.read("d.scl");
     r = runBinary(vorlakBinary(), dir, {"-name", "ONE", "d.scl/TWO", "A.$B"});
     EXPECT_EQ(r.status, 255);
-    EXPECT_TRUE(r.out.ends_with("\nError: d.scl already holds another archive named ONE     \n"))
-        << r.out;
+    // Said before anything is packed.
+    EXPECT_EQ(r.out, Banner + "\nCreating Vorlak archive: ONE     \n\n"
+                              "\nError: d.scl already holds another archive named ONE     \n");
     EXPECT_TRUE(dir.read("d.scl") == image);
     // -name names a new archive in an image, and a new .trd after it.
     r = runBinary(vorlakBinary(), dir, {"-name", "LABEL", "l.trd/x", "A.$B"});
