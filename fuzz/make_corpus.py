@@ -33,6 +33,7 @@ def args_seeds():
         "missing-value": ["arch", "-split"],
         "out-of-range": ["-split", "99999999999", "-start", "-1", "-ext", "Basic", "arch"],
         "incomplete-keyword": ["arch", "-sta", "10"],
+        "absolute-paths": ["/home/me/arch", "/NAME", "x", "/mnt/disks/a.trd/*", "/ext/x"],
     }
     for name, arguments in cases.items():
         write("args", name, bytes([15]) + b"".join(a.encode() + b"\0" for a in arguments))

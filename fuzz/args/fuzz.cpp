@@ -49,12 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (usable) {
         if (line.archiveName != nullptr) {
             require(isArgument(line.archiveName, argv));
-            require(line.archiveName[0] != '-' && line.archiveName[0] != '/');
+            require(!vorlak::isOptionArgument(line.archiveName));
         } else {
             require(line.filePatterns.empty());
         }
         for (const char* p : line.filePatterns)
-            require(isArgument(p, argv) && p != line.archiveName);
+            require(isArgument(p, argv) && p != line.archiveName && !vorlak::isOptionArgument(p));
     }
 
     // A number of at most nine digits reads as the C library reads it.

@@ -112,9 +112,11 @@ IntakeStatus addImageFiles(IntakeContext& context, const std::string& imagePath,
     if (!listing.usable) return IntakeStatus::Added;
     return addMatches(
         listing.files, entryPrefix, namePattern, [&](std::uint32_t index, const char* path) {
-            // Another image may have been read since this one was listed.
+            // Another image may have been read since this one was listed; read it again (a file
+            // that changed meanwhile so that it lacks the entry is passed over).
             if (listings.loadedImage != imagePath && !loadImage(listings, imagePath, format))
                 return IntakeStatus::Skipped;
+            if (listing.entries[index] >= listings.catalogue.count) return IntakeStatus::Skipped;
             const ImageEntry& entry = listings.catalogue.entries[listing.entries[index]];
             const HobetaHeader header = imageEntryHobetaHeader(entry);
             InputSource source = memoryInput(header, imageEntryData(listings.bytes, entry));

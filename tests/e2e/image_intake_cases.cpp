@@ -126,6 +126,9 @@ TEST(ImageIntake, PatternsOverTheFilesOfOneOrManyImages) {
         // Deleted files are not there; archive volumes are passed over as in a folder.
         {{"e.trd/OLD.$C", "e.trd/\x01LD.$C", "e.trd/GAMES.$V", "e.trd/*.$V"}, {}},
         {{"a.scl/A_B.$1", "a.scl//boot.$B"}, {{digit, digitFile}, {boot, bootFile}}},
+        // Back to an image after another: its own bytes again.
+        {{"a.scl/ELITE.$C", "b.scl/LOADER.$B", "a.scl/boot.$B"},
+         {{elite, eliteFile}, {loader, loaderFile}, {boot, bootFile}}},
         // Every .scl of the folder, in name order, and the files of each in catalogue order.
         {{"*.scl/*.$B"}, {{boot, bootFile}, {loader, loaderFile}}},
         {{"?.scl/*.$C"}, {{elite, eliteFile}, {screen, screenFile}}},
@@ -177,26 +180,30 @@ TEST(ImageIntake, DamagedImagesAreNamedAndTheirFilesSkipped) {
     dir.write("outside.trd", outside);
     dir.write("noid.trd", noId);
     dir.write("short.scl", "SINCLAIR");
+    dir.write("big.trd", trdImage(DiskFiles) + '\0');
     dir.write("good.trd", trdImage(DiskFiles));
     dir.write("ELITE.$C", AsHobetaFiles[0].second);
     const RunResult result =
         runBinary(vorlakBinary(), dir,
                   {"arch", "bad.scl/*", "outside.trd/ELITE.$C", "noid.trd/*", "short.scl/*",
-                   "bad.scl/*", "good.trd/boot.$B", "ELITE.$C"});
+                   "big.trd/*", "bad.scl/*", "good.trd/boot.$B", "ELITE.$C"});
     ASSERT_EQ(result.status, 0) << result.out;
     const Expected taken = runOverHobetaFiles({AsHobetaFiles[1], AsHobetaFiles[0]});
     const std::string entryLines = taken.out.substr((Banner + creating("arch    ")).size());
     // Each damaged image is named once, however many patterns search it.
-    EXPECT_EQ(result.out,
-              Banner + creating("arch    ") +
-                  "Warning: skipping damaged disk image bad.scl: bad checksum " + sumText + "\n" +
-                  "Warning: skipping damaged disk image outside.trd: catalogue entry 3 points "
-                  "outside the disk\n"
-                  "Warning: skipping damaged disk image noid.trd: no TR-DOS id in its system "
-                  "sector\n"
-                  "Warning: skipping damaged disk image short.scl: too short (8 bytes, at least "
-                  "13 needed)\n" +
-                  entryLines);
+    EXPECT_EQ(
+        result.out,
+        Banner + creating("arch    ") +
+            "Warning: skipping damaged disk image bad.scl: bad checksum " + sumText + "\n" +
+            "Warning: skipping damaged disk image outside.trd: catalogue entry 3 points "
+            "outside the disk\n"
+            "Warning: skipping damaged disk image noid.trd: no TR-DOS id in its system "
+            "sector\n"
+            "Warning: skipping damaged disk image short.scl: too short (8 bytes, at least "
+            "13 needed)\n"
+            "Warning: skipping damaged disk image big.trd: longer than its disk (655361 bytes, "
+            "at most 655360)\n" +
+            entryLines);
     EXPECT_TRUE(archiveContent(dir.files(), "arch") == taken.content);
 }
 

@@ -13,7 +13,9 @@
 #include "intake/pattern_listings.h"
 #include "platform/dir_search.h"
 #include "platform/path_limits.h"
+#include "platform/system_calls.h"
 #include "support/e2e.h"
+#include "support/format_bytes.h"
 
 namespace vorlak {
 namespace {
@@ -79,6 +81,60 @@ TEST(DirSearch, DirectoryPartIsTakenLiterally) {
     // A backslash is an ordinary character of the name, not a separator or an escape.
     EXPECT_EQ(found(dir.path() + "/a\\b"), Names{"a\\b"});
     EXPECT_EQ(found(dir.path() + "/a\\*"), Names{"a\\b"});
+}
+
+// A listing keeps the order it was given (a disk image's catalogue order); a name without
+// wildcards is found by its text, each of its copies in that order.
+TEST(NameListing, MatchesInDeliveryOrder) {
+    NameListing listing;
+    for (const char* name : {"boot.$B", "ELITE.$C", "boot.$B", "A.$C", "[x]", ".$B"})
+        addListingName(listing, name);
+    sortListing(listing);
+    const auto matched = [&](const char* pattern) {
+        std::vector<std::uint32_t> matches;
+        matchListing(listing, pattern, matches);
+        return matches;
+    };
+    using Indexes = std::vector<std::uint32_t>;
+    EXPECT_EQ(matched("boot.$B"), (Indexes{0, 2}));
+    EXPECT_EQ(matched("A.$C"), Indexes{3});
+    EXPECT_EQ(matched("a.$C"), Indexes{});
+    EXPECT_EQ(matched("*.$C"), (Indexes{1, 3}));
+    EXPECT_EQ(matched("*"), (Indexes{0, 1, 2, 3, 4})); // not ".$B": a leading dot is literal
+    EXPECT_EQ(matched(".$B"), Indexes{5});
+    EXPECT_EQ(matched("[x]"), Indexes{}); // a bracket is a wildcard, as in the search
+    EXPECT_EQ(matched(""), Indexes{});
+}
+
+// However many patterns search a directory, a run reads it once.
+TEST(DirSearch, EachDirectoryIsReadOncePerRun) {
+    test::TempDir dir;
+    for (const char* name : {"A.$C", "B.$C", "C.$C"}) dir.write(name, "plain");
+    static int opened = 0;
+    opened = 0;
+    systemCalls().opendir = [](const char* path) {
+        ++opened;
+        return ::opendir(path);
+    };
+    auto image = std::make_unique<ArchiveImage>();
+    auto buffers = std::make_unique<EntryBuffers>();
+    auto engine = std::make_unique<Imploder>();
+    const IntakeOptions options;
+    PatternListings listings;
+    IntakeContext context{*image, options, *engine, *buffers, listings};
+    testing::internal::CaptureStdout();
+    for (const char* name : {"/A.$C", "/B.$C", "/C.$C", "/?.$C", "/D.$C", "/A.$C"})
+        EXPECT_EQ(addPattern(context, (dir.path() + name).c_str()), IntakeStatus::Added);
+    const std::string out = testing::internal::GetCapturedStdout();
+    resetSystemCalls();
+    EXPECT_EQ(opened, 1);
+    Names names;
+    const std::string content(reinterpret_cast<const char*>(image->bytes.data()),
+                              image->appendPosition);
+    for (const test::EntryView& entry : test::parseEntries(content)) names.push_back(entry.name);
+    EXPECT_EQ(names, (Names{"A       ", "B       ", "C       ", "A       ", "B       ", "C       ",
+                            "A       "}))
+        << out;
 }
 
 // A directory chain so deep that a long name in it no longer fits a path, though short ones do.
