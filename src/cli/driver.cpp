@@ -74,6 +74,10 @@ int writeInImage(RunState& run) {
                      path, written.room.sectorsNeeded, written.room.sectorsFree,
                      written.room.entriesNeeded, written.room.entriesFree);
         break;
+    case ImageWriteOutcome::Changed:
+        consolePrint("\nError: %s changed while the archive was made; it is left as it is now\n",
+                     path);
+        break;
     case ImageWriteOutcome::CantCreate:
     case ImageWriteOutcome::WriteError: {
         WriteResult failure{written.outcome == ImageWriteOutcome::WriteError

@@ -16,20 +16,30 @@ namespace {
 
 enum class ImageRead : std::uint8_t { Read, Failed, TooLong };
 
-ImageRead readImageFile(ImagePlace& place, std::uint64_t& size) {
+ImageRead readImageFile(const char* path, DiskBytes& image, std::uint64_t& size) {
     File file;
-    if (!openForReading(file, place.path.data())) return ImageRead::Failed;
+    if (!openForReading(file, path)) return ImageRead::Failed;
     ImageRead read = ImageRead::Failed;
     if (fileSize(file, size)) {
-        if (size > place.old.bytes.size()) {
+        if (size > image.bytes.size()) {
             read = ImageRead::TooLong;
         } else {
-            place.old.size = readBytes(file, place.old.bytes.data(), size);
-            if (place.old.size == size) read = ImageRead::Read;
+            image.size = readBytes(file, image.bytes.data(), size);
+            if (image.size == size) read = ImageRead::Read;
         }
     }
     closeFile(file);
     return read;
+}
+
+// Nothing else has written the image since it was read (or made it, when it was missing): the
+// update is built on what is there. fresh serves as scratch space.
+bool imageUnchanged(ImagePlace& place) {
+    if (!place.exists) return inspectPath(place.path.data()).kind == PathKind::Missing;
+    std::uint64_t size = 0;
+    return readImageFile(place.path.data(), place.fresh, size) == ImageRead::Read &&
+           std::equal(place.old.content().begin(), place.old.content().end(),
+                      place.fresh.content().begin(), place.fresh.content().end());
 }
 
 } // namespace
@@ -66,7 +76,7 @@ ImageOpenResult openArchiveInImage(ImagePlace& place, ArchiveState& archive,
         return result;
     }
     std::uint64_t size = 0;
-    switch (readImageFile(place, size)) {
+    switch (readImageFile(place.path.data(), place.old, size)) {
     case ImageRead::Read: break;
     case ImageRead::Failed: result.outcome = ImageOpenOutcome::CantRead; return result;
     case ImageRead::TooLong:
@@ -107,6 +117,10 @@ bool imageHoldsAnotherArchive(const ImagePlace& place, const InternalName& name)
 
 ImageWriteResult writeArchiveToImage(ImagePlace& place, const ArchiveState& archive) {
     ImageWriteResult result;
+    if (!imageUnchanged(place)) {
+        result.outcome = ImageWriteOutcome::Changed;
+        return result;
+    }
     if (!place.exists) {
         makeEmptyImage(place.format, archive.internalName, place.old);
         const ImageCheck empty = readImage(place.old.content(), place.format, place.catalogue);

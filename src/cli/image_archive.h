@@ -54,6 +54,7 @@ struct [[nodiscard]] ImageOpenResult {
 enum class ImageWriteOutcome : std::uint8_t {
     Written,    // the image holds the archive's new volumes
     NoRoom,     // they do not fit: room says what is needed and free; the image is untouched
+    Changed,    // the image file changed (or came or went) since it was read; it is left alone
     CantCreate, // the image could not be created, replaced or put in place
     WriteError, // writing it failed or came up short
 };
