@@ -465,6 +465,36 @@ TEST(ImageWrite, DamagedImagesAndVolumesAreReportedAndLeftAlone) {
     }
 }
 
+// The files of one image packed into an archive written into another image, or into the same
+// one: the archive is the one the Hobeta form gets, and the image's files stay.
+TEST(ImageWrite, PackedFromAnImageIntoAnImage) {
+    const std::vector<std::string> files = {
+        smallInputs().at("SCREEN.$C"), smallInputs().at("PROG.$B"), smallInputs().at("NOISE.$C")};
+    for (const bool trd : {true, false}) {
+        SCOPED_TRACE(trd ? ".trd" : ".scl");
+        const std::string source = trd ? "src.trd" : "src.scl";
+        TwinRuns twin;
+        twin.write({{source, imageWith(files, trd)}});
+        ASSERT_EQ(twin.run("out.scl", "GAMES", {source + "/*"}).status, 0);
+        EXPECT_TRUE(readerVolumes(twin.image.read("out.scl"), false, "GAMES   ") ==
+                    hobetaVolumes(twin.hobeta, "GAMES"));
+
+        TempDir same;
+        same.write(source, imageWith(files, trd));
+        const RunResult r = runBinary(vorlakBinary(), same, {source + "/PACKED", source + "/*"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string after = same.read(source);
+        const std::vector<CatalogueFile> now = diskFiles(after, trd);
+        ASSERT_EQ(now.size(), 4u);
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(hobetaOf(now[i]) == files[i]);
+        // The same entries as GAMES, under the other name.
+        const std::string games = twin.hobeta.read("GAMES.$V");
+        EXPECT_EQ(now[3].fields.substr(0, 8), "PACKED  ");
+        EXPECT_EQ(now[3].fields.substr(8), games.substr(8, 5) + games[14]);
+        EXPECT_TRUE(now[3].data == games.substr(17));
+    }
+}
+
 TEST(ImageWrite, OtherNamesKeepTheirMeaning) {
     const std::string prog = smallInputs().at("PROG.$B");
     // A directory named like an image is a directory.
