@@ -70,6 +70,13 @@ def intake_seeds():
         "plain-lower-case": params(2, 300 - 257, 0x85) + text(1000),
         "image-nearly-full": params(0, 0, 0, 0x8000 | 40) + text(100),
     }
+    # Disk images (byte 0: 0x40 a .trd, 0x60 an .scl): a deleted file, an archive volume, a
+    # file of no sectors among ordinary ones.
+    disk = [("ELITE", "C", 32768, 300, text(300)), ("\x01LD", "C", 0, 10, text(10)),
+            ("GAMES", "V", 0x4B52, 256, text(256)), ("EMPTY", "C", 0, 0, b""),
+            ("boot", "B", 100, 96, text(100))]
+    cases["disk-trd"] = params(0x40) + trd(disk)
+    cases["disk-scl"] = params(0x60) + scl(disk)
     for name, data in cases.items():
         write("intake", name, data)
 

@@ -1,7 +1,8 @@
 // The intake of one arbitrary input file: Hobeta recognition, the size rules, cutting plain
 // files. Input: 6 parameter bytes, then the file's bytes. Byte 0 picks the file name (its
 // extension gives plain files their type), bytes 1-2 the split size, byte 3 the start address
-// and type letter, bytes 4-5 how much room the image has left.
+// and type letter, bytes 4-5 how much room the image has left. With bit 6 of byte 0 set, the
+// file is a disk image instead (bit 5: an .scl, else a .trd), whose files are all taken.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -10,8 +11,10 @@
 #include "common/fuzz_support.h"
 #include "entry_decode.h"
 #include "format/byte_order.h"
+#include "image/image_reader.h"
 #include "implode/imploder.h"
 #include "intake/add_file.h"
+#include "intake/intake.h"
 #include "intake/pattern_listings.h"
 
 using namespace vorlak;
@@ -29,6 +32,42 @@ struct State {
 constexpr const char* Names[] = {"FILE",   "LONGNAME.TXT", "longname.txt", "GAME.$C",
                                  "GAME.B", ".profile",     "README.",      "archive.tar.gz"};
 constexpr std::uint8_t Guard = 0xA5; // fills the image before the file, must stay untouched
+
+// The files of a disk image enter as the Hobeta files they are: each entry is the next live
+// catalogue entry it can be, with its fields and data, or, for a file of no sectors, its
+// 17-byte Hobeta header taken as a plain file.
+void checkImageIntake(State& state, std::span<const std::uint8_t> bytes, ImageFormat format,
+                      std::uint32_t before) {
+    static ImageCatalogue catalogue;
+    const ImageStatus status = readImage(bytes, format, catalogue).status;
+    const std::uint8_t* image = state.image.bytes.data();
+    const std::uint32_t after = state.image.appendPosition;
+    require(status == ImageStatus::Valid || after == before, "a damaged image adds nothing");
+    std::size_t next = 0;
+    for (std::uint32_t at = before; at < after;) {
+        require(at + EntryHeaderSize <= after, "whole entries");
+        const std::uint8_t* header = image + at;
+        const DecodedEntry decoded =
+            decodeEntry(readEntryFields(header), header + EntryHeaderSize, state.unpacked.data());
+        require(decoded.check == EntryCheck::Ok, "unvorlak rebuilds the entry");
+        bool found = false;
+        for (; next < catalogue.count && !found; ++next) {
+            const ImageEntry& entry = catalogue.entries[next];
+            if (entry.deleted) continue;
+            const HobetaHeader hobeta = imageEntryHobetaHeader(entry);
+            const auto data = imageEntryData(bytes, entry);
+            found = entry.sectors == 0
+                        ? decoded.size == HobetaHeaderSize &&
+                              std::memcmp(state.unpacked.data(), hobeta.data(), 17) == 0
+                        : std::memcmp(header, hobeta.data(), 13) == 0 &&
+                              header[13] == entry.sectors && decoded.size <= data.size() &&
+                              std::memcmp(state.unpacked.data(), data.data(), decoded.size) == 0;
+        }
+        require(found, "each entry is a file of the image, in catalogue order");
+        at +=
+            static_cast<std::uint32_t>(EntryHeaderSize) + readLe16(header + EntryField::PackedSize);
+    }
+}
 
 } // namespace
 
@@ -48,10 +87,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memset(state.image.bytes.data(), Guard, before);
     state.image.appendPosition = before;
 
-    const std::string path = fuzz::scratchDirectory() + "/" + Names[data[0] % 8];
-    fuzz::writeFile(path, data + 6, size - 6);
     PatternListings listings;
     IntakeContext context{state.image, options, state.engine, state.buffers, listings};
+    if (data[0] & 0x40) {
+        const ImageFormat format = data[0] & 0x20 ? ImageFormat::Scl : ImageFormat::Trd;
+        const std::string image =
+            fuzz::scratchDirectory() + (format == ImageFormat::Scl ? "/disk.scl" : "/disk.trd");
+        fuzz::writeFile(image, data + 6, size - 6);
+        (void)addPattern(context, (image + "/*").c_str());
+        require(std::count(state.image.bytes.data(), state.image.bytes.data() + before, Guard) ==
+                    before,
+                "image before the files kept");
+        checkImageIntake(state, {data + 6, size - 6}, format, before);
+        return 0;
+    }
+    const std::string path = fuzz::scratchDirectory() + "/" + Names[data[0] % 8];
+    fuzz::writeFile(path, data + 6, size - 6);
     const IntakeStatus status = addFile(context, path.c_str());
 
     const std::uint8_t* image = state.image.bytes.data();
