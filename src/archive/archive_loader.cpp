@@ -5,6 +5,7 @@
 #include "archive/archive_name.h"
 #include "archive/entry_header.h"
 #include "archive/volume_reader.h"
+#include "format/assert.h"
 #include "format/byte_order.h"
 #include "platform/file.h"
 
@@ -39,6 +40,22 @@ ReadResult loadEntries(VolumeReader& reader, std::span<std::uint8_t> readBuffer)
     }
 }
 
+// The outcome of loading the entries through reader, whose last volume is closed.
+OpenResult finishLoad(VolumeReader& reader, std::span<std::uint8_t> readBuffer) {
+    OpenResult result;
+    const ReadResult loaded = loadEntries(reader, readBuffer);
+    closeVolume(reader);
+    result.firstVolumeValid = reader.firstVolumeValid;
+    if (loaded.status == ReadStatus::Ended) {
+        result.outcome = OpenOutcome::Loaded;
+    } else {
+        result.outcome = OpenOutcome::Failed;
+        result.error = loaded.error;
+        result.volume = reader.volumeName;
+    }
+    return result;
+}
+
 } // namespace
 
 OpenResult openArchive(ArchiveState& archive, std::span<std::uint8_t> readBuffer) {
@@ -65,17 +82,14 @@ OpenResult openArchive(ArchiveState& archive, std::span<std::uint8_t> readBuffer
     }
 
     VolumeReader reader{.archive = archive};
-    const ReadResult loaded = loadEntries(reader, readBuffer);
-    closeVolume(reader);
-    result.firstVolumeValid = reader.firstVolumeValid;
-    if (loaded.status == ReadStatus::Ended) {
-        result.outcome = OpenOutcome::Loaded;
-    } else {
-        result.outcome = OpenOutcome::Failed;
-        result.error = loaded.error;
-        result.volume = reader.volumeName;
-    }
-    return result;
+    return finishLoad(reader, readBuffer);
+}
+
+OpenResult loadArchiveVolumes(ArchiveState& archive, std::span<const MemoryVolume> volumes,
+                              std::span<std::uint8_t> readBuffer) {
+    VORLAK_ASSERT(!volumes.empty() && archive.mode != VolumeMode::None);
+    VolumeReader reader{.archive = archive, .memory = volumes};
+    return finishLoad(reader, readBuffer);
 }
 
 } // namespace vorlak

@@ -6,6 +6,7 @@
 
 #include "archive/archive_state.h"
 #include "archive/error_code.h"
+#include "archive/volume_reader.h"
 
 namespace vorlak {
 
@@ -30,5 +31,12 @@ struct [[nodiscard]] OpenResult {
 // validates its volumes and appends every entry to archive.image. readBuffer (65536 bytes) is
 // scratch space for entry data. No volume is open when it returns.
 [[nodiscard]] OpenResult openArchive(ArchiveState& archive, std::span<std::uint8_t> readBuffer);
+
+// Loads an archive whose volume files are held in memory (at least one), with the same checks
+// as files get. archive.name must be settled (volumeFileName names each volume in a failure)
+// and archive.mode say the form, Single or Multi.
+[[nodiscard]] OpenResult loadArchiveVolumes(ArchiveState& archive,
+                                            std::span<const MemoryVolume> volumes,
+                                            std::span<std::uint8_t> readBuffer);
 
 } // namespace vorlak

@@ -40,6 +40,46 @@ bool hasArchiveMark(const HobetaHeader& header, unsigned volumeIndex) {
                                            sizeof ContinuationName) == 0;
 }
 
+bool fromMemory(const VolumeReader& reader) {
+    return !reader.memory.empty();
+}
+
+// Reads up to n bytes of the current volume, from its file or from memory.
+std::size_t readVolume(VolumeReader& reader, std::uint8_t* destination, std::size_t n) {
+    if (!fromMemory(reader)) return readBytes(reader.volume, destination, n);
+    const MemoryVolume& volume = reader.memory[reader.memoryIndex];
+    std::size_t done = 0;
+    while (done < n) {
+        const std::size_t at = reader.memoryOffset;
+        if (at < HobetaHeaderSize) {
+            const std::size_t m = std::min(n - done, HobetaHeaderSize - at);
+            std::copy_n(volume.header.begin() + at, m, destination + done);
+            done += m;
+            reader.memoryOffset += m;
+            continue;
+        }
+        const std::size_t m = std::min(n - done, volume.data.size() - (at - HobetaHeaderSize));
+        if (m == 0) break;
+        std::copy_n(volume.data.begin() + (at - HobetaHeaderSize), m, destination + done);
+        done += m;
+        reader.memoryOffset += m;
+    }
+    return done;
+}
+
+// Opens the volume that volumeName names: its file, or the volume of memory with that number.
+bool openVolume(VolumeReader& reader, std::size_t index, std::uint64_t& size) {
+    if (!fromMemory(reader)) {
+        return openForReading(reader.volume, reader.volumeName.data()) &&
+               fileSize(reader.volume, size);
+    }
+    if (index >= reader.memory.size()) return false;
+    reader.memoryIndex = index;
+    reader.memoryOffset = 0;
+    size = HobetaHeaderSize + reader.memory[index].data.size();
+    return true;
+}
+
 } // namespace
 
 void closeVolume(VolumeReader& reader) {
@@ -53,12 +93,11 @@ ReadResult openNextVolume(VolumeReader& reader) {
     if (series && reader.volumeIndex >= MaxVolumes) return failed(ErrorCode::TooLong);
     volumeFileName(archive, series ? std::optional<unsigned>(reader.volumeIndex) : std::nullopt,
                    reader.volumeName);
-    if (!openForReading(reader.volume, reader.volumeName.data()))
+    std::uint64_t size = 0;
+    if (!openVolume(reader, series ? reader.volumeIndex : 0, size))
         return failed(ErrorCode::CantOpenArchive);
 
     // The checks run in this order; a volume failing several gets the code of the first.
-    std::uint64_t size = 0;
-    if (!fileSize(reader.volume, size)) return failed(ErrorCode::CantOpenArchive);
     if (size < HobetaHeaderSize) return failed(ErrorCode::InvalidHobeta);
     const std::uint64_t dataSize = size - HobetaHeaderSize;
     if (dataSize < SectorSize || dataSize % SectorSize != 0 || dataSize > VolumeCapacity) {
@@ -67,7 +106,7 @@ ReadResult openNextVolume(VolumeReader& reader) {
     HobetaHeader header{};
     // The size says the header is there; a read that still comes up short leaves the volume as
     // unusable as a wrong size would.
-    if (readBytes(reader.volume, header.data(), header.size()) != header.size()) {
+    if (readVolume(reader, header.data(), header.size()) != header.size()) {
         return failed(ErrorCode::InvalidHobeta);
     }
     if (hobetaChecksum(header.data()) != readLe16(header.data() + HobetaField::Checksum)) {
@@ -109,7 +148,8 @@ ReadResult readArchive(VolumeReader& reader, std::uint8_t* destination, std::siz
             // No next volume is the normal end of such a series. A volume that is there but
             // cannot be read is not: taking the archive as ended would let the next write
             // replace it and lose its entries.
-            const bool present = inspectPath(reader.volumeName.data()).kind == PathKind::Regular;
+            const bool present = !fromMemory(reader) &&
+                                 inspectPath(reader.volumeName.data()).kind == PathKind::Regular;
             return present ? opened : Ended;
         }
         if (opened.status != ReadStatus::Done) return opened;
@@ -118,7 +158,7 @@ ReadResult readArchive(VolumeReader& reader, std::uint8_t* destination, std::siz
     for (;;) {
         const std::size_t m = std::min<std::size_t>(reader.bytesLeft, n);
         // The volume's size promised these bytes; never go on with bytes that did not arrive.
-        if (readBytes(reader.volume, destination, m) != m) return failed(ErrorCode::InvalidHobeta);
+        if (readVolume(reader, destination, m) != m) return failed(ErrorCode::InvalidHobeta);
         reader.bytesLeft = static_cast<std::uint16_t>(reader.bytesLeft - m);
         n -= m;
         destination += m;

@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "archive/archive_state.h"
 #include "archive/error_code.h"
+#include "archive/volume_layout.h"
 #include "platform/file.h"
 
 namespace vorlak {
@@ -14,7 +16,13 @@ namespace vorlak {
 // The state of one load; lives for one openArchive.
 struct VolumeReader {
     ArchiveState& archive;
+    // When not empty, the volumes are these instead of files (the one file, or volumes 0, 1,
+    // ... of a series: a disk image's, each header rebuilt from its catalogue entry); volumes
+    // past its end do not exist.
+    std::span<const MemoryVolume> memory{};
     File volume{};                  // the open volume, if any
+    std::size_t memoryIndex = 0;    // the volume of memory being read ...
+    std::size_t memoryOffset = 0;   // ... and the position in it, header included
     bool started = false;           // the first volume has been opened (or tried)
     bool firstVolumeValid = false;  // the first volume passed its checks and named the archive
     std::uint8_t volumeIndex = 0;   // series: the number of the next volume to open, 0 to 10

@@ -2,12 +2,14 @@
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 #include "archive/archive_loader.h"
 #include "archive/archive_messages.h"
 #include "archive/volume_writer.h"
 #include "cli/banner.h"
 #include "cli/command_line.h"
+#include "cli/image_archive.h"
 #include "cli/usage.h"
 #include "implode/imploder.h"
 #include "intake/intake.h"
@@ -25,6 +27,7 @@ constexpr int StatusFailed = -1;
 // Everything a run owns, once, with a fixed size: it lives in static storage.
 struct RunState {
     ArchiveState archive;
+    ImagePlace place; // when the archive's volumes are files in a disk image
     EntryBuffers buffers;
     Imploder engine;
     MessageBuffer message{}; // the text of an outcome being reported
@@ -40,6 +43,52 @@ RunState& runState() {
 int finish(int status) {
     consoleFlush();
     return status;
+}
+
+// Opens the archive in the image place names. A problem with the image itself is reported here,
+// and the result is then nullopt.
+std::optional<OpenResult> openInImage(RunState& run) {
+    const ImageOpenResult opened = openArchiveInImage(run.place, run.archive, run.buffers.input);
+    switch (opened.outcome) {
+    case ImageOpenOutcome::Opened: return opened.archive;
+    case ImageOpenOutcome::CantRead:
+        consolePrint("\nError: can't read %s\n", run.place.path.data());
+        break;
+    case ImageOpenOutcome::Damaged:
+        describeImageCheck(opened.check, run.message);
+        consolePrint("\nError: damaged disk image %s: %s\n", run.place.path.data(),
+                     run.message.data());
+        break;
+    }
+    return std::nullopt;
+}
+
+int writeInImage(RunState& run) {
+    const ImageWriteResult written = writeArchiveToImage(run.place, run.archive);
+    const char* path = run.place.path.data();
+    switch (written.outcome) {
+    case ImageWriteOutcome::Written: return StatusWritten;
+    case ImageWriteOutcome::NoRoom:
+        consolePrint("\nError: the archive does not fit on %s (sectors: %u needed, %u free; "
+                     "catalogue entries: %zu needed, %zu free)\n",
+                     path, written.room.sectorsNeeded, written.room.sectorsFree,
+                     written.room.entriesNeeded, written.room.entriesFree);
+        break;
+    case ImageWriteOutcome::Changed:
+        consolePrint("\nError: %s changed while the archive was made; it is left as it is now\n",
+                     path);
+        break;
+    case ImageWriteOutcome::CantCreate:
+    case ImageWriteOutcome::WriteError: {
+        WriteResult failure{written.outcome == ImageWriteOutcome::WriteError
+                                ? WriteOutcome::WriteError
+                                : WriteOutcome::CantCreate,
+                            run.place.path};
+        consolePrint("%s", writeFailureMessage(failure, run.message));
+        break;
+    }
+    }
+    return StatusFailed;
 }
 
 } // namespace
@@ -67,7 +116,12 @@ int runVorlak(int argc, const char* const* argv) {
     }
     archive.image.appendPosition = 0;
 
-    const OpenResult opened = openArchive(archive, run.buffers.input);
+    // A name inside a .trd or .scl file places the archive in that disk image.
+    const bool inImage = findImagePlace(line.archiveName, run.place);
+    std::optional<OpenResult> openedOrNot =
+        inImage ? openInImage(run) : openArchive(archive, run.buffers.input);
+    if (!openedOrNot.has_value()) return finish(StatusFailed);
+    const OpenResult& opened = *openedOrNot;
     // An archive whose first volume is valid is named before anything else is said about it.
     if (opened.firstVolumeValid) {
         consolePrint("%s", searchingMessage(archive.internalName, run.message));
@@ -81,6 +135,12 @@ int runVorlak(int argc, const char* const* argv) {
         }
         consolePrint("\nCreating Vorlak archive: %8.8s\n\n",
                      reinterpret_cast<const char*>(archive.internalName.data()));
+        if (inImage && imageHoldsAnotherArchive(run.place, archive.internalName)) {
+            consolePrint("\nError: %s already holds another archive named %8.8s\n",
+                         run.place.path.data(),
+                         reinterpret_cast<const char*>(archive.internalName.data()));
+            return finish(StatusFailed);
+        }
         break;
     case OpenOutcome::Loaded: break;
     case OpenOutcome::Failed:
@@ -99,6 +159,7 @@ int runVorlak(int argc, const char* const* argv) {
     }
 
     if (archive.image.appendPosition > loadedEnd) {
+        if (inImage) return finish(writeInImage(run));
         const WriteResult written = writeArchive(archive);
         if (written.outcome == WriteOutcome::Written) return finish(StatusWritten);
         consolePrint("%s", writeFailureMessage(written, run.message));

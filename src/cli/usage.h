@@ -19,7 +19,10 @@ inline constexpr const char* HelpText =
     "Disk images: a pattern may look into a .trd or .scl image as into a folder of\n"
     "its files, named as Hobeta files are (quote it for the shell):\n"
     "  vorlak games 'disks/elite.trd/*'     every file of the image\n"
-    "  vorlak basic '*.scl/*.$B'            the BASIC files of every .scl here\n\n";
+    "  vorlak basic '*.scl/*.$B'            the BASIC files of every .scl here\n"
+    "An archive name inside a .trd or .scl image keeps the archive in the image\n"
+    "(created when missing; its other files never move):\n"
+    "  vorlak 'games.trd/GAMES' '*.$C'      the archive GAMES in games.trd\n\n";
 
 void printUsage();
 

@@ -1,0 +1,71 @@
+// An archive whose volumes are files in a TR-DOS disk image: the name disks/games.trd/GAMES
+// places the archive GAMES in the image disks/games.trd. The image is read whole, the archive
+// loaded from it with the checks volume files get, and the image replaced whole.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "archive/archive_loader.h"
+#include "archive/archive_state.h"
+#include "image/image_archives.h"
+#include "image/image_update.h"
+
+namespace vorlak {
+
+struct ImagePlace {
+    ImageFormat format = ImageFormat::Trd;
+    PathBuffer path{};        // the image file
+    bool exists = false;      // the image file was there and has been read
+    DiskBytes old;            // the image as read
+    DiskBytes fresh;          // the image as it is written back
+    ImageCatalogue catalogue; // of old
+    ImageVolumes volumes;     // the loaded archive's entries in the catalogue
+    VolumeList files;         // ... as volume files
+};
+
+// True when the typed archive name's directory part ends in ".trd" or ".scl" (in any case) and
+// names a regular file or nothing at all (a directory of that name keeps its usual meaning);
+// sets place.format and place.path. The name's last component must name a file there.
+[[nodiscard]] bool findImagePlace(const char* typed, ImagePlace& place);
+
+enum class ImageOpenOutcome : std::uint8_t {
+    Opened,   // archive says how opening the archive in the image went
+    CantRead, // the image file could not be read
+    Damaged,  // the image is not a usable image: check says why
+};
+
+struct [[nodiscard]] ImageOpenResult {
+    ImageOpenOutcome outcome = ImageOpenOutcome::Opened;
+    ImageCheck check;
+    OpenResult archive;
+};
+
+// Settles archive.name (its volumes are then named image/NAME.$V, image/NAME.$V0, ... in
+// messages), reads and checks the image when it exists, and loads the archive of the internal
+// name the typed name gives, when the image holds one, into archive.image.
+[[nodiscard]] ImageOpenResult openArchiveInImage(ImagePlace& place, ArchiveState& archive,
+                                                 std::span<std::uint8_t> readBuffer);
+
+// True when a new archive named name would share its name with an archive the image already
+// holds (-name can lead there); the next run would find the first of the two.
+[[nodiscard]] bool imageHoldsAnotherArchive(const ImagePlace& place, const InternalName& name);
+
+enum class ImageWriteOutcome : std::uint8_t {
+    Written,    // the image holds the archive's new volumes
+    NoRoom,     // they do not fit: room says what is needed and free; the image is untouched
+    Changed,    // the image file changed (or came or went) since it was read; it is left alone
+    CantCreate, // the image could not be created, replaced or put in place
+    WriteError, // writing it failed or came up short
+};
+
+struct [[nodiscard]] ImageWriteResult {
+    ImageWriteOutcome outcome = ImageWriteOutcome::Written;
+    DiskRoom room;
+};
+
+// Replaces the loaded archive's volume files in the image (or creates the image) by the
+// volumes of archive.image, and replaces the image file all together or not at all.
+[[nodiscard]] ImageWriteResult writeArchiveToImage(ImagePlace& place, const ArchiveState& archive);
+
+} // namespace vorlak

@@ -1,0 +1,177 @@
+#include "image/image_update.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "format/assert.h"
+#include "format/byte_order.h"
+
+namespace vorlak {
+
+namespace {
+
+// The fields a catalogue entry shares with a Hobeta header: name, type, start, length; then
+// the sector count, at header offset 14 and entry offset 13.
+constexpr std::size_t CommonFields = HobetaField::SizeLow;
+constexpr std::size_t EntrySectors = CommonFields;
+
+constexpr std::size_t PasswordSize = 9;
+
+void putEntryFields(std::uint8_t* entry, const MemoryVolume& file) {
+    std::copy_n(file.header.begin(), CommonFields, entry);
+    entry[EntrySectors] = file.header[HobetaField::Sectors];
+}
+
+bool isRemoved(std::span<const std::uint8_t> removed, std::size_t i) {
+    return std::find(removed.begin(), removed.end(), i) != removed.end();
+}
+
+std::uint32_t sumOf(const std::uint8_t* bytes, std::size_t n) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < n; ++i) sum += bytes[i];
+    return sum;
+}
+
+DiskRoom fitting(std::uint32_t sectorsNeeded, std::uint32_t sectorsFree, std::size_t entriesNeeded,
+                 std::size_t entriesFree) {
+    return {sectorsNeeded <= sectorsFree && entriesNeeded <= entriesFree, sectorsNeeded,
+            sectorsFree, entriesNeeded, entriesFree};
+}
+
+// The sector after the last file, where new files go: the system sector's pointer, but never
+// before the end of a file the catalogue holds.
+std::uint32_t trdFirstFree(const DiskBytes& image, const ImageCatalogue& catalogue) {
+    const std::uint8_t* system = image.bytes.data() + TrdSystemField::Offset;
+    std::uint32_t first = system[TrdSystemField::FirstFreeTrack] * DiskSectorsPerTrack +
+                          system[TrdSystemField::FirstFreeSector];
+    for (std::size_t i = 0; i < catalogue.count; ++i) {
+        const ImageEntry& entry = catalogue.entries[i];
+        first = std::max(first, entry.firstTrack * DiskSectorsPerTrack + entry.firstSector +
+                                    entry.sectors);
+    }
+    return std::max(first, DiskSectorsPerTrack);
+}
+
+DiskRoom trdReplace(const DiskBytes& old, const ImageCatalogue& catalogue,
+                    std::span<const std::uint8_t> removed, std::span<const MemoryVolume> files,
+                    std::uint32_t sectorsNeeded, DiskBytes& result) {
+    const std::uint32_t total = catalogue.dataSectors + DiskSectorsPerTrack;
+    const std::uint32_t first = trdFirstFree(old, catalogue);
+    const DiskRoom room = fitting(sectorsNeeded, total - std::min(first, total), files.size(),
+                                  DiskMaxFiles - catalogue.count);
+    if (!room.fits) return room;
+
+    result.size = std::size_t{total} * SectorSize;
+    std::copy_n(old.bytes.begin(), old.size, result.bytes.begin());
+    std::fill(result.bytes.begin() + static_cast<std::ptrdiff_t>(old.size),
+              result.bytes.begin() + static_cast<std::ptrdiff_t>(result.size), 0);
+    for (const std::uint8_t i : removed) result.bytes[i * TrdEntrySize] = TrdDeletedFile;
+
+    std::uint32_t position = first;
+    std::size_t index = catalogue.count;
+    for (const MemoryVolume& file : files) {
+        std::uint8_t* entry = result.bytes.data() + index * TrdEntrySize;
+        putEntryFields(entry, file);
+        entry[TrdEntryField::FirstSector] =
+            static_cast<std::uint8_t>(position % DiskSectorsPerTrack);
+        entry[TrdEntryField::FirstTrack] =
+            static_cast<std::uint8_t>(position / DiskSectorsPerTrack);
+        std::copy(file.data.begin(), file.data.end(),
+                  result.bytes.begin() + std::ptrdiff_t{position} * SectorSize);
+        position += file.header[HobetaField::Sectors];
+        ++index;
+    }
+    // Whatever stood behind the old end of the catalogue must not read as files.
+    if (index < DiskMaxFiles) result.bytes[index * TrdEntrySize] = TrdEndOfCatalogue;
+
+    std::uint8_t* system = result.bytes.data() + TrdSystemField::Offset;
+    system[TrdSystemField::FirstFreeSector] =
+        static_cast<std::uint8_t>(position % DiskSectorsPerTrack);
+    system[TrdSystemField::FirstFreeTrack] =
+        static_cast<std::uint8_t>(position / DiskSectorsPerTrack);
+    system[TrdSystemField::FileCount] = static_cast<std::uint8_t>(index);
+    writeLe16(system + TrdSystemField::FreeSectors, static_cast<std::uint16_t>(total - position));
+    system[TrdSystemField::DeletedFiles] =
+        static_cast<std::uint8_t>(system[TrdSystemField::DeletedFiles] + removed.size());
+    return room;
+}
+
+std::size_t sclDataStart(std::size_t files) {
+    return SclSignatureSize + 1 + files * SclEntrySize;
+}
+
+DiskRoom sclReplace(const DiskBytes& old, const ImageCatalogue& catalogue,
+                    std::span<const std::uint8_t> removed, std::span<const MemoryVolume> files,
+                    std::uint32_t sectorsNeeded, DiskBytes& result) {
+    std::size_t kept = 0;
+    std::uint32_t keptSectors = 0;
+    for (std::size_t i = 0; i < catalogue.count; ++i) {
+        if (isRemoved(removed, i)) continue;
+        ++kept;
+        keptSectors += catalogue.entries[i].sectors;
+    }
+    // Readers of .scl take what one 80-track two-sided disk holds.
+    const DiskRoom room =
+        fitting(sectorsNeeded, DiskDataSectors - std::min(keptSectors, DiskDataSectors),
+                files.size(), DiskMaxFiles - kept);
+    if (!room.fits) return room;
+
+    const std::size_t count = kept + files.size();
+    std::memcpy(result.bytes.data(), SclSignature, SclSignatureSize);
+    result.bytes[SclSignatureSize] = static_cast<std::uint8_t>(count);
+    std::size_t index = 0;
+    std::size_t data = sclDataStart(count);
+    auto add = [&](std::span<const std::uint8_t> sectors) {
+        std::copy(sectors.begin(), sectors.end(), result.bytes.begin() + data);
+        data += sectors.size();
+        ++index;
+    };
+    for (std::size_t i = 0; i < catalogue.count; ++i) {
+        if (isRemoved(removed, i)) continue;
+        std::copy_n(old.bytes.begin() + sclDataStart(i), SclEntrySize,
+                    result.bytes.begin() + sclDataStart(index));
+        add(imageEntryData(old.content(), catalogue.entries[i]));
+    }
+    for (const MemoryVolume& file : files) {
+        putEntryFields(result.bytes.data() + sclDataStart(index), file);
+        add(file.data);
+    }
+    writeLe32(result.bytes.data() + data, sumOf(result.bytes.data(), data));
+    result.size = data + SclChecksumSize;
+    return room;
+}
+
+} // namespace
+
+void makeEmptyImage(ImageFormat format, const InternalName& label, DiskBytes& image) {
+    image.bytes.fill(0);
+    if (format == ImageFormat::Trd) {
+        image.size = TrdImageSize;
+        std::uint8_t* system = image.bytes.data() + TrdSystemField::Offset;
+        system[TrdSystemField::FirstFreeSector] = 0;
+        system[TrdSystemField::FirstFreeTrack] = 1;
+        system[TrdSystemField::DiskType] = DiskType80Tracks2Sides;
+        writeLe16(system + TrdSystemField::FreeSectors, DiskDataSectors);
+        system[TrdSystemField::TrdosId] = TrdosIdByte;
+        std::memset(system + TrdSystemField::Password, ' ', PasswordSize);
+        std::copy(label.begin(), label.end(), system + TrdSystemField::Label);
+        return;
+    }
+    std::memcpy(image.bytes.data(), SclSignature, SclSignatureSize);
+    const std::size_t end = sclDataStart(0);
+    writeLe32(image.bytes.data() + end, sumOf(image.bytes.data(), end));
+    image.size = end + SclChecksumSize;
+}
+
+DiskRoom replaceDiskFiles(const DiskBytes& old, const ImageCatalogue& catalogue,
+                          std::span<const std::uint8_t> removed,
+                          std::span<const MemoryVolume> files, DiskBytes& result) {
+    VORLAK_ASSERT(&old != &result);
+    std::uint32_t sectors = 0;
+    for (const MemoryVolume& file : files) sectors += file.header[HobetaField::Sectors];
+    return catalogue.format == ImageFormat::Trd
+               ? trdReplace(old, catalogue, removed, files, sectors, result)
+               : sclReplace(old, catalogue, removed, files, sectors, result);
+}
+
+} // namespace vorlak

@@ -1,0 +1,47 @@
+// Changing TR-DOS disk images in memory: an empty image to start from, and an archive's volume
+// files replaced by new ones while every other file stays where it is.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "archive/archive_state.h"
+#include "archive/volume_layout.h"
+#include "image/image_reader.h"
+
+namespace vorlak {
+
+// The bytes of one image file; an 80-track two-sided .trd is the largest of either format.
+struct DiskBytes {
+    std::array<std::uint8_t, TrdImageSize> bytes{};
+    std::size_t size = 0;
+
+    [[nodiscard]] std::span<const std::uint8_t> content() const { return {bytes.data(), size}; }
+};
+static_assert(SclMaxSize <= TrdImageSize);
+
+// An empty image: an 80-track two-sided .trd labelled label, or an .scl without files.
+void makeEmptyImage(ImageFormat format, const InternalName& label, DiskBytes& image);
+
+// What an update needs and what the image has.
+struct DiskRoom {
+    bool fits = false;
+    std::uint32_t sectorsNeeded = 0;
+    std::uint32_t sectorsFree = 0;
+    std::size_t entriesNeeded = 0;
+    std::size_t entriesFree = 0;
+};
+
+// Writes to result the image old (catalogue: its valid catalogue) with the entries at the
+// indexes in removed taken out and files appended behind the last file. In a .trd the removed
+// entries are marked deleted and keep their sectors, the files take the sectors from the first
+// free one on, and the system sector counts them; no other byte changes, and a disk cut short
+// after its last track comes back whole. In an .scl the removed files are dropped and the rest
+// keep their order. When the files do not fit, result is left alone.
+[[nodiscard]] DiskRoom replaceDiskFiles(const DiskBytes& old, const ImageCatalogue& catalogue,
+                                        std::span<const std::uint8_t> removed,
+                                        std::span<const MemoryVolume> files, DiskBytes& result);
+
+} // namespace vorlak
