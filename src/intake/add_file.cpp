@@ -5,6 +5,7 @@
 #include "intake/console_text.h"
 #include "intake/hobeta_input.h"
 #include "intake/plain_input.h"
+#include "platform/file_identity.h"
 
 namespace vorlak {
 
@@ -29,6 +30,12 @@ IntakeStatus addHobetaFile(IntakeContext& context, InputSource& source, const ch
     // From here the first 14 bytes read as an entry's TR-DOS fields: sectors moves to byte 13.
     header[HobetaField::SizeLow] = header[HobetaField::Sectors];
     return addEntry(context, source, header.data(), plan.bytesTaken);
+}
+
+bool isArchiveImage(const IntakeContext& context, const File& file) {
+    FileIdentity identity;
+    return context.archiveImage != nullptr && identityOfFile(file, identity) &&
+           identity == *context.archiveImage;
 }
 
 } // namespace
@@ -57,7 +64,9 @@ IntakeStatus addFile(IntakeContext& context, const char* path) {
     }
     std::uint64_t size = 0;
     IntakeStatus status = IntakeStatus::Skipped;
-    if (fileSize(file, size)) {
+    if (isArchiveImage(context, file)) {
+        // Like the archive's own volumes, the image the archive goes into is not an input.
+    } else if (fileSize(file, size)) {
         InputSource source = fileInput(file);
         status = addOpenFile(context, source, path, size);
     } else {

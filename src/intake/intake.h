@@ -12,6 +12,7 @@ namespace vorlak {
 
 struct Imploder;
 struct PatternListings; // intake/pattern_listings.h
+struct FileIdentity;    // platform/file_identity.h
 
 enum class IntakeStatus : int { Added = 0, Skipped = 1, ImageFull = -1 };
 
@@ -31,6 +32,8 @@ struct IntakeContext {
     Imploder& engine;
     EntryBuffers& buffers;
     PatternListings& listings; // the directories and disk images the run has searched
+    // The disk image the archive is written into, when it is: never taken as input itself.
+    const FileIdentity* archiveImage = nullptr;
 };
 
 // Adds every matching file that is not itself an archive volume. A directory part that names a

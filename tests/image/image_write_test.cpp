@@ -524,6 +524,20 @@ TEST(ImageWrite, OtherNamesKeepTheirMeaning) {
     const std::string labelled = dir.read("l.trd");
     EXPECT_EQ(labelled.substr(0x8F5, 8), "LABEL   ");
     EXPECT_EQ(labelled.substr(0, 8), "LABEL   ");
+    // The image the archive goes into is never packed into it, however a pattern reaches it.
+    TempDir own;
+    own.write("A.$B", prog);
+    ASSERT_EQ(runBinary(vorlakBinary(), own, {"d.trd/GAMES", "*"}).status, 0);
+    for (const char* pattern : {"*", "./d.trd", "d.*"}) {
+        SCOPED_TRACE(pattern);
+        const std::string before = own.read("d.trd");
+        r = runBinary(vorlakBinary(), own, {"d.trd/GAMES", pattern});
+        EXPECT_EQ(r.out.find("Adding: d "), std::string::npos) << r.out;
+        if (std::string(pattern) != "*") {
+            EXPECT_EQ(r.status, 10) << r.out;
+            EXPECT_TRUE(own.read("d.trd") == before);
+        }
+    }
     // Nothing added: the image is not made.
     r = runBinary(vorlakBinary(), dir, {"new.trd/GAMES", "none*"});
     EXPECT_EQ(r.status, 10);
