@@ -14,6 +14,7 @@
 #include "support/disk_bytes.h"
 #include "support/e2e.h"
 #include "support/format_bytes.h"
+#include "support/zip_check.h"
 
 namespace vorlak::test {
 namespace {
@@ -73,7 +74,7 @@ Expected runOverHobetaFiles(const NamedFiles& files) {
         dir.write("h/" + name, bytes);
         args.push_back("h/" + name);
     }
-    const RunResult result = runBinary(vorlakBinary(), dir, args);
+    const RunResult result = runVorlak(dir, args);
     // Lines name files by their paths only in warnings, and none are expected here.
     EXPECT_EQ(result.status, 0) << result.out;
     EXPECT_EQ(result.out.find("Warning"), std::string::npos) << result.out;
@@ -94,8 +95,7 @@ TEST(ImageIntake, EveryFileOfAnImageEntersAsItsHobetaFile) {
     for (const auto& image : images) {
         TempDir dir;
         dir.write(image.name, image.bytes);
-        const RunResult result =
-            runBinary(vorlakBinary(), dir, {"arch", std::string(image.name) + "/*"});
+        const RunResult result = runVorlak(dir, {"arch", std::string(image.name) + "/*"});
         EXPECT_EQ(result.status, 0) << image.name << "\n" << result.out;
         EXPECT_EQ(result.out, expected.out) << image.name;
         EXPECT_TRUE(archiveContent(dir.files(), "arch") == expected.content) << image.name;
@@ -146,7 +146,7 @@ TEST(ImageIntake, PatternsOverTheFilesOfOneOrManyImages) {
         dir.write("d.scl/inner.$B", bootFile);
         std::vector<std::string> args = {"arch"};
         args.insert(args.end(), row.patterns.begin(), row.patterns.end());
-        const RunResult result = runBinary(vorlakBinary(), dir, args);
+        const RunResult result = runVorlak(dir, args);
         const std::string what = args[1];
         if (row.taken.empty()) {
             EXPECT_EQ(result.out, Banner + creating("arch    ") + "\nError: nothing to do!\n")
@@ -184,9 +184,8 @@ TEST(ImageIntake, DamagedImagesAreNamedAndTheirFilesSkipped) {
     dir.write("good.trd", trdImage(DiskFiles));
     dir.write("ELITE.$C", AsHobetaFiles[0].second);
     const RunResult result =
-        runBinary(vorlakBinary(), dir,
-                  {"arch", "bad.scl/*", "outside.trd/ELITE.$C", "noid.trd/*", "short.scl/*",
-                   "big.trd/*", "bad.scl/*", "good.trd/boot.$B", "ELITE.$C"});
+        runVorlak(dir, {"arch", "bad.scl/*", "outside.trd/ELITE.$C", "noid.trd/*", "short.scl/*",
+                        "big.trd/*", "bad.scl/*", "good.trd/boot.$B", "ELITE.$C"});
     ASSERT_EQ(result.status, 0) << result.out;
     const Expected taken = runOverHobetaFiles({AsHobetaFiles[1], AsHobetaFiles[0]});
     const std::string entryLines = taken.out.substr((Banner + creating("arch    ")).size());
@@ -212,7 +211,7 @@ TEST(ImageIntake, ImageThatCannotBeReadIsNamed) {
     TempDir dir;
     dir.write("locked.trd", trdImage(DiskFiles));
     ASSERT_EQ(::chmod(dir.at("locked.trd").c_str(), 0), 0);
-    const RunResult result = runBinary(vorlakBinary(), dir, {"arch", "locked.trd/*"});
+    const RunResult result = runVorlak(dir, {"arch", "locked.trd/*"});
     EXPECT_EQ(result.out, Banner + creating("arch    ") +
                               "Warning: can't open file locked.trd\n\nError: nothing to do!\n");
     EXPECT_EQ(result.status, 10);
@@ -239,18 +238,18 @@ TEST(ImageIntake, AbsolutePathsOnTheCommandLine) {
     EXPECT_EQ(entries[1].type, 'B');
 
     // A lone '/' is still an option that matches no keyword: the usage text.
-    const RunResult lone = runBinary(vorlakBinary(), dir, {"/", dir.at("arch")});
+    const RunResult lone = runVorlak(dir, {"/", dir.at("arch")});
     EXPECT_EQ(lone.status, 255);
 }
 
 // --help, asked for first, adds the image forms to the usage text; it is still no archive run.
 TEST(ImageIntake, HelpShowsTheImageForms) {
     TempDir dir;
-    const RunResult help = runBinary(vorlakBinary(), dir, {"--help"});
+    const RunResult help = runVorlak(dir, {"--help"});
     EXPECT_EQ(help.out, Banner + UsageText + HelpText);
     EXPECT_EQ(help.status, 255);
     EXPECT_NE(help.out.find("'disks/elite.trd/*'"), std::string::npos);
-    const RunResult later = runBinary(vorlakBinary(), dir, {"arch", "--help"});
+    const RunResult later = runVorlak(dir, {"arch", "--help"});
     EXPECT_EQ(later.out, Banner + UsageText);
     for (std::size_t line = 0, next; line < help.out.size(); line = next + 1) {
         next = help.out.find('\n', line);

@@ -13,6 +13,7 @@
 #include "image/image_reader.h"
 #include "support/e2e.h"
 #include "support/format_bytes.h"
+#include "support/zip_check.h"
 
 namespace vorlak::test {
 namespace {
@@ -173,8 +174,8 @@ struct TwinRuns {
         std::vector<std::string> a{imageName + "/" + base}, b{base};
         a.insert(a.end(), files.begin(), files.end());
         b.insert(b.end(), files.begin(), files.end());
-        RunResult inImage = runBinary(vorlakBinary(), image, a);
-        RunResult asHobeta = runBinary(vorlakBinary(), hobeta, b);
+        RunResult inImage = runVorlak(image, a);
+        RunResult asHobeta = runVorlak(hobeta, b);
         EXPECT_EQ(inImage.out, asHobeta.out);
         EXPECT_EQ(inImage.status, asHobeta.status);
         return inImage;
@@ -277,8 +278,8 @@ TEST(ImageWrite, SclConvertedByScl2trdHoldsTheFilesOfTheTrd) {
     for (const FileMap& inputs : {smallInputs(), seriesInputs()}) {
         TempDir dir;
         dir.writeAll(inputs);
-        ASSERT_EQ(runBinary(vorlakBinary(), dir, {"d.scl/GAMES", "*"}).status, 0);
-        ASSERT_EQ(runBinary(vorlakBinary(), dir, {"d.trd/GAMES", "*.bin", "*.$?"}).status, 0);
+        ASSERT_EQ(runVorlak(dir, {"d.scl/GAMES", "*"}).status, 0);
+        ASSERT_EQ(runVorlak(dir, {"d.trd/GAMES", "*.bin", "*.$?"}).status, 0);
         const std::string command =
             "cd '" + dir.path() + "' && scl2trd d.scl theirs.trd >/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);
@@ -303,7 +304,7 @@ TEST(ImageWrite, AnUpdateLeavesEveryOtherFileWhereItWas) {
         const std::string image = trd ? "d.TRD" : "d.scl";
         TwinRuns twin;
         twin.write(smallInputs());
-        ASSERT_EQ(runBinary(vorlakBinary(), twin.hobeta, {"GAMES", "*.$C"}).status, 0);
+        ASSERT_EQ(runVorlak(twin.hobeta, {"GAMES", "*.$C"}).status, 0);
         const std::string oldVolume = twin.hobeta.read("GAMES.$V");
         // Other files before and after the archive, and a deleted one (.trd only).
         std::vector<std::string> files = {before, oldVolume, after};
@@ -389,7 +390,7 @@ TEST(ImageWrite, AnArchiveThatDoesNotFitLeavesTheImageAlone) {
         const std::string image = row.trd ? "d.trd" : "d.scl";
         files[image] = imageWith(row.files, row.trd);
         dir.writeAll(files);
-        const RunResult r = runBinary(vorlakBinary(), dir, {image + "/GAMES", "NOISE.$C"});
+        const RunResult r = runVorlak(dir, {image + "/GAMES", "NOISE.$C"});
         EXPECT_EQ(r.status, 255);
         EXPECT_TRUE(r.out.ends_with(", done.\n\nError: the archive does not fit on " + image + " " +
                                     row.detail + "\n"))
@@ -401,7 +402,7 @@ TEST(ImageWrite, AnArchiveThatDoesNotFitLeavesTheImageAlone) {
 TEST(ImageWrite, DamagedImagesAndVolumesAreReportedAndLeftAlone) {
     TempDir made;
     made.writeAll(seriesInputs());
-    ASSERT_EQ(runBinary(vorlakBinary(), made, {"GAMES", "*.bin"}).status, 0);
+    ASSERT_EQ(runVorlak(made, {"GAMES", "*.bin"}).status, 0);
     const std::string v0 = made.read("GAMES.$V0");
     std::string noMark = hobetaFile("GAMES", 'V', 0, 100, 1, "");
     noMark[10] = 'X';
@@ -451,7 +452,7 @@ TEST(ImageWrite, DamagedImagesAndVolumesAreReportedAndLeftAlone) {
         TempDir dir;
         const FileMap files = {{row.image, row.bytes}, {"A.$C", smallInputs().at("PROG.$B")}};
         dir.writeAll(files);
-        const RunResult r = runBinary(vorlakBinary(), dir, {row.image + "/GAMES", "A.$C"});
+        const RunResult r = runVorlak(dir, {row.image + "/GAMES", "A.$C"});
         if (row.status == 0) {
             // Not an archive of that name: a new archive goes beside it.
             EXPECT_EQ(r.status, 0) << r.out;
@@ -481,7 +482,7 @@ TEST(ImageWrite, PackedFromAnImageIntoAnImage) {
 
         TempDir same;
         same.write(source, imageWith(files, trd));
-        const RunResult r = runBinary(vorlakBinary(), same, {source + "/PACKED", source + "/*"});
+        const RunResult r = runVorlak(same, {source + "/PACKED", source + "/*"});
         ASSERT_EQ(r.status, 0) << r.out;
         const std::string after = same.read(source);
         const std::vector<CatalogueFile> now = diskFiles(after, trd);
@@ -501,25 +502,25 @@ TEST(ImageWrite, OtherNamesKeepTheirMeaning) {
     TempDir dir;
     dir.write("x.trd/keep", "k");
     dir.write("A.$B", prog);
-    RunResult r = runBinary(vorlakBinary(), dir, {"x.trd/GAMES", "A.$B"});
+    RunResult r = runVorlak(dir, {"x.trd/GAMES", "A.$B"});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(dir.files().count("x.trd/GAMES.$V"), 1u);
     // An image in a directory that is not there cannot be made.
-    r = runBinary(vorlakBinary(), dir, {"no/d.trd/GAMES", "A.$B"});
+    r = runVorlak(dir, {"no/d.trd/GAMES", "A.$B"});
     EXPECT_EQ(r.status, 255);
     EXPECT_TRUE(r.out.ends_with("\nFatal Error: Can't create/update no/d.trd\n")) << r.out;
     // A new archive may not take the name of another one in the image.
-    r = runBinary(vorlakBinary(), dir, {"d.scl/ONE", "A.$B"});
+    r = runVorlak(dir, {"d.scl/ONE", "A.$B"});
     EXPECT_EQ(r.status, 0) << r.out;
     const std::string image = dir.read("d.scl");
-    r = runBinary(vorlakBinary(), dir, {"-name", "ONE", "d.scl/TWO", "A.$B"});
+    r = runVorlak(dir, {"-name", "ONE", "d.scl/TWO", "A.$B"});
     EXPECT_EQ(r.status, 255);
     // Said before anything is packed.
     EXPECT_EQ(r.out, Banner + "\nCreating Vorlak archive: ONE     \n\n"
                               "\nError: d.scl already holds another archive named ONE     \n");
     EXPECT_TRUE(dir.read("d.scl") == image);
     // -name names a new archive in an image, and a new .trd after it.
-    r = runBinary(vorlakBinary(), dir, {"-name", "LABEL", "l.trd/x", "A.$B"});
+    r = runVorlak(dir, {"-name", "LABEL", "l.trd/x", "A.$B"});
     EXPECT_EQ(r.status, 0) << r.out;
     const std::string labelled = dir.read("l.trd");
     EXPECT_EQ(labelled.substr(0x8F5, 8), "LABEL   ");
@@ -527,11 +528,11 @@ TEST(ImageWrite, OtherNamesKeepTheirMeaning) {
     // The image the archive goes into is never packed into it, however a pattern reaches it.
     TempDir own;
     own.write("A.$B", prog);
-    ASSERT_EQ(runBinary(vorlakBinary(), own, {"d.trd/GAMES", "*"}).status, 0);
+    ASSERT_EQ(runVorlak(own, {"d.trd/GAMES", "*"}).status, 0);
     for (const char* pattern : {"*", "./d.trd", "d.*"}) {
         SCOPED_TRACE(pattern);
         const std::string before = own.read("d.trd");
-        r = runBinary(vorlakBinary(), own, {"d.trd/GAMES", pattern});
+        r = runVorlak(own, {"d.trd/GAMES", pattern});
         EXPECT_EQ(r.out.find("Adding: d "), std::string::npos) << r.out;
         if (std::string(pattern) != "*") {
             EXPECT_EQ(r.status, 10) << r.out;
@@ -539,7 +540,7 @@ TEST(ImageWrite, OtherNamesKeepTheirMeaning) {
         }
     }
     // Nothing added: the image is not made.
-    r = runBinary(vorlakBinary(), dir, {"new.trd/GAMES", "none*"});
+    r = runVorlak(dir, {"new.trd/GAMES", "none*"});
     EXPECT_EQ(r.status, 10);
     EXPECT_EQ(dir.files().count("new.trd"), 0u);
 }
