@@ -10,6 +10,8 @@
 #include "disk_image.h"
 #include "format/stream_format.h"
 #include "name_table.h"
+#include "recovery.h"
+#include "volume_set.h"
 
 namespace vorlak {
 
@@ -28,6 +30,8 @@ constexpr std::size_t LoaderBufferSize = 65536;
 
 struct UnvorlakRun {
     ArchiveState archive;
+    VolumeSet volumes;       // the archive's files as found
+    RecoveryReport recovery; // what was wrong with them, and what was lost
     std::array<std::uint8_t, LoaderBufferSize> loaderBuffer{};
     NameTable names;                         // the PC name of every entry, by index
     std::array<bool, MaxEntries> selected{}; // the entries NAMES chose, by index

@@ -1,14 +1,18 @@
 #include "unvorlak.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "archive/archive_loader.h"
 #include "archive/archive_messages.h"
+#include "archive/archive_name.h"
 #include "archive_entries.h"
 #include "commands.h"
 #include "help_text.h"
 #include "options.h"
 #include "platform/console.h"
+#include "recovery.h"
+#include "volume_set.h"
 #include "wildcard.h"
 
 namespace vorlak {
@@ -20,17 +24,20 @@ int finish(int status) {
     return status;
 }
 
-// Loads the archive the way vorlak does and names it as vorlak does, except when standard
-// output carries data (-p) or when asked to be quiet.
-int loadArchive(UnvorlakRun& run, const UnvorlakOptions& options) {
-    ArchiveState& archive = run.archive;
-    if (!setArchiveName(archive, options.archive)) {
-        consolePrint("\nError: archive name too long\n");
-        return UnvorlakStatus::Unusable;
+void printRecoveryProblems(const RecoveryReport& report) {
+    for (std::size_t i = 0; i < report.problemCount; ++i) {
+        errorPrint("Warning: %s\n", report.problems[i].data());
     }
+    if (report.problemsLeftOut > 0)
+        errorPrint("Warning: %zu more problems not shown\n", report.problemsLeftOut);
+}
+
+// Loads the archive with vorlak's own loader, for its message and status, when nothing can be
+// recovered from it.
+int loadStrictly(UnvorlakRun& run, bool silent) {
+    ArchiveState& archive = run.archive;
     archive.image.appendPosition = 0;
     const OpenResult opened = openArchive(archive, run.loaderBuffer);
-    const bool silent = options.quiet || options.command == Command::Pipe;
     if (opened.firstVolumeValid && !silent) {
         consolePrint("%s", searchingMessage(archive.internalName, run.message));
     }
@@ -45,6 +52,77 @@ int loadArchive(UnvorlakRun& run, const UnvorlakOptions& options) {
         return static_cast<int>(opened.error);
     }
     return UnvorlakStatus::Done;
+}
+
+// The first file, when it cannot be opened, makes the archive one that cannot be opened; a
+// later one is missing as far as the load can tell. A file whose bytes stop short of its size
+// while they are read is an invalid one.
+int failUnreadable(UnvorlakRun& run, std::size_t k, bool silent) {
+    clearRecoveryReport(run.recovery);
+    const VolumeFile& first = run.volumes.files[0];
+    if (k > 0 && first.present && first.headerBytes == HobetaHeaderSize && !silent) {
+        InternalName name{};
+        std::copy_n(first.header.begin() + HobetaField::Name, InternalNameSize, name.begin());
+        consolePrint("%s", searchingMessage(name, run.message));
+    }
+    const ErrorCode error = run.volumes.files[k].cutWhileRead ? ErrorCode::InvalidHobeta
+                            : k == 0                          ? ErrorCode::CantOpenArchive
+                                                              : ErrorCode::MissingVolume;
+    consolePrint("%s", loadErrorMessage(error, run.volumes.files[k].label.data(), run.message));
+    return static_cast<int>(error);
+}
+
+// Finds the archive's files as vorlak names them and reads every entry that is intact, going
+// on past damage and missing volumes; each problem is one warning on standard error. A sound
+// archive loads exactly as vorlak loads it. The archive is named as vorlak names it, except
+// when standard output carries data (-p) or when asked to be quiet.
+int loadArchive(UnvorlakRun& run, const UnvorlakOptions& options) {
+    ArchiveState& archive = run.archive;
+    if (!setArchiveName(archive, options.archive)) {
+        consolePrint("\nError: archive name too long\n");
+        return UnvorlakStatus::Unusable;
+    }
+    const bool silent = options.quiet || options.command == Command::Pipe;
+    if (!settleArchiveName(archive) || !gatherHostVolumes(archive, run.volumes)) {
+        clearRecoveryReport(run.recovery);
+        return loadStrictly(run, silent);
+    }
+    // A file that is there but cannot be read is no damage to work around: the load fails
+    // as vorlak's does, naming it.
+    const auto& files = run.volumes.files;
+    for (std::size_t k = 0; k < run.volumes.count; ++k) {
+        if (files[k].unreadable) return failUnreadable(run, k, silent);
+    }
+    archive.mode = run.volumes.series ? VolumeMode::Multi : VolumeMode::Single;
+    archive.image.appendPosition = 0;
+    RecoveryReport& report = run.recovery;
+    recoverArchive(run.volumes, archive.image, report,
+                   {fileData(run), run.file.size() - HobetaHeaderSize});
+    if (report.entries == 0 && report.damaged && (report.namedLost == 0 || !report.volume0Named)) {
+        // Nothing to save, or no mark to say that it is an archive at all: say what vorlak
+        // would say, unless vorlak would not see the files.
+        if (files[0].present || !run.volumes.series) {
+            clearRecoveryReport(report);
+            return loadStrictly(run, silent);
+        }
+        printRecoveryProblems(report);
+        errorPrint("\nError: no entry found in the volumes of %s\n", archive.name.data());
+        return UnvorlakStatus::Damaged;
+    }
+    if (report.volume0Named) archive.internalName = report.name;
+    if (!silent) consolePrint("%s", searchingMessage(archive.internalName, run.message));
+    printRecoveryProblems(report);
+    if (report.entries == 0) {
+        errorPrint("\nError: no entry of %s is left whole\n", archive.name.data());
+        return UnvorlakStatus::Damaged;
+    }
+    return UnvorlakStatus::Done;
+}
+
+// The status of a command on a damaged archive: at least the one that says damage was found.
+int withDamage(const UnvorlakRun& run, int status) {
+    if (!run.recovery.damaged || status == UnvorlakStatus::Unusable) return status;
+    return std::max(status, UnvorlakStatus::Damaged);
 }
 
 // Gives every entry its PC name and marks those that NAMES choose (all without NAMES).
@@ -102,15 +180,15 @@ int runUnvorlak(int argc, const char* const* argv, UnvorlakRun& run) {
         return finish(status);
     }
     if (int status = selectEntries(run, options); status != UnvorlakStatus::Done) {
-        return finish(status);
+        return finish(withDamage(run, status));
     }
     switch (options.command) {
-    case Command::List: return finish(listEntries(run, options));
-    case Command::Test: return finish(testEntries(run, options));
-    case Command::Extract: return finish(extractEntries(run, options));
-    case Command::Pipe: return finish(pipeEntries(run, options));
+    case Command::List: return finish(withDamage(run, listEntries(run, options)));
+    case Command::Test: return finish(withDamage(run, testEntries(run, options)));
+    case Command::Extract: return finish(withDamage(run, extractEntries(run, options)));
+    case Command::Pipe: return finish(withDamage(run, pipeEntries(run, options)));
     case Command::Trd:
-    case Command::Scl: return finish(writeDiskImage(run, options));
+    case Command::Scl: return finish(withDamage(run, writeDiskImage(run, options)));
     }
     return finish(UnvorlakStatus::Done);
 }
