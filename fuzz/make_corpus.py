@@ -185,8 +185,57 @@ def engine_seeds(vorlak):
         write("unvorlak", "hostile-names-" + name, bytes([command]) + hostile)
 
 
+def disk_fields(name, type_letter, start, length, sectors):
+    return name.ljust(8).encode("latin-1") + type_letter.encode("latin-1") + struct.pack(
+        "<HHB", start, length, sectors)
+
+
+def trd(files, cut=True):
+    # files: (name, type, start, length, data); laid from track 1 on. cut: only the tracks used.
+    image = bytearray(655360)
+    position = 16
+    for i, (name, type_letter, start, length, data) in enumerate(files):
+        sectors = (len(data) + 255) // 256
+        image[16 * i:16 * i + 16] = disk_fields(name, type_letter, start, length, sectors) + bytes(
+            [position % 16, position // 16])
+        image[256 * position:256 * position + len(data)] = data
+        position += sectors
+    system = 0x800
+    image[system + 0xE1:system + 0xE8] = bytes([position % 16, position // 16, 0x16, len(files)]) + \
+        struct.pack("<H", 2560 - position) + bytes([0x10])
+    image[system + 0xEA:system + 0xF3] = b" " * 9
+    image[system + 0xF5:system + 0xFD] = b"FUZZDISK"
+    return bytes(image[:256 * position] if cut else image)
+
+
+def scl(files, good_sum=True):
+    image = b"SINCLAIR" + bytes([len(files)])
+    for name, type_letter, start, length, data in files:
+        image += disk_fields(name, type_letter, start, length, (len(data) + 255) // 256)
+    for file in files:
+        data = file[4]
+        image += data.ljust((len(data) + 255) // 256 * 256, b"\0")
+    return image + struct.pack("<I", (sum(image) + (0 if good_sum else 1)) & 0xFFFFFFFF)
+
+
+def image_seeds():
+    # Byte 0: bit 0 an .scl, bit 1 repaired by the target; then the image.
+    files = [("ELITE", "C", 32768, 300, text(300)), ("boot", "B", 100, 96, text(100))]
+    volumes = [("GAMES", "V", 0x4B52, 256, text(256)), ("********", "V", 0x4B52, 100, text(100))]
+    deleted = [("\x01LD", "C", 0, 10, text(10))] + files
+    write("image", "trd-files", bytes([0]) + trd(files))
+    write("image", "trd-deleted-first", bytes([0]) + trd(deleted))
+    write("image", "trd-archive-series", bytes([0]) + trd(files + volumes))
+    write("image", "trd-empty-repaired", bytes([2]) + trd([])[:0x900])
+    write("image", "scl-files", bytes([1]) + scl(files))
+    write("image", "scl-archive-series", bytes([1]) + scl(volumes + files))
+    write("image", "scl-bad-sum", bytes([1]) + scl(files, good_sum=False))
+    write("image", "scl-empty", bytes([1]) + scl([]))
+
+
 if __name__ == "__main__":
     args_seeds()
     intake_seeds()
     loader_seeds()
+    image_seeds()
     engine_seeds(os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else None)

@@ -9,26 +9,10 @@ namespace vorlak {
 
 namespace {
 
-constexpr std::uint8_t SclSignature[SclSignatureSize] = {'S', 'I', 'N', 'C', 'L', 'A', 'I', 'R'};
+// The layout's names, from the shared description of disk images.
+constexpr std::size_t CatalogueEntrySize = TrdEntrySize;
+namespace SystemField = TrdSystemField;
 
-constexpr std::size_t CatalogueEntrySize = 16;
-
-// Fields of the system sector: track 0, sector 8.
-namespace SystemField {
-constexpr std::size_t Offset = 8 * SectorSize;
-constexpr std::size_t FirstFreeSector = 0xE1;
-constexpr std::size_t FirstFreeTrack = 0xE2;
-constexpr std::size_t DiskType = 0xE3;
-constexpr std::size_t FileCount = 0xE4;
-constexpr std::size_t FreeSectors = 0xE5; // 16 bits
-constexpr std::size_t TrdosId = 0xE7;
-constexpr std::size_t Password = 0xEA; // 9 bytes
-constexpr std::size_t DeletedFiles = 0xF4;
-constexpr std::size_t Label = 0xF5; // 8 bytes
-} // namespace SystemField
-
-constexpr std::uint8_t DiskType80Tracks2Sides = 0x16;
-constexpr std::uint8_t TrdosIdByte = 0x10;
 constexpr std::size_t PasswordSize = 9;
 
 void writeFields(std::uint8_t* entry, const EntryFields& fields) {

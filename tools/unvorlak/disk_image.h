@@ -9,22 +9,9 @@
 
 #include "archive/hobeta_header.h"
 #include "entry_fields.h"
+#include "image/trdos_disk.h"
 
 namespace vorlak {
-
-constexpr std::size_t DiskMaxFiles = 128; // catalogue entries
-constexpr std::uint32_t DiskSectorsPerTrack = 16;
-constexpr std::uint32_t DiskTracks = 160; // 80 cylinders, two sides
-constexpr std::uint32_t TrdImageSize = DiskTracks * DiskSectorsPerTrack * SectorSize;
-constexpr std::uint32_t DiskDataSectors =
-    (DiskTracks - 1) * DiskSectorsPerTrack; // track 0 holds the catalogue
-static_assert(TrdImageSize == 655360 && DiskDataSectors == 2544);
-
-constexpr std::size_t SclSignatureSize = 8;
-constexpr std::size_t SclEntrySize = 14; // a catalogue entry without its position
-constexpr std::size_t SclChecksumSize = 4;
-constexpr std::size_t SclMaxSize = SclSignatureSize + 1 + DiskMaxFiles * SclEntrySize +
-                                   std::size_t{DiskDataSectors} * SectorSize + SclChecksumSize;
 
 enum class ImageKind : std::uint8_t { Trd, Scl };
 

@@ -1,0 +1,62 @@
+#include "image/image_archives.h"
+
+#include <algorithm>
+
+namespace vorlak {
+
+namespace {
+
+constexpr std::uint8_t ArchiveType = 'V';
+constexpr std::uint16_t ArchiveStart = 'R' | ('K' << 8); // "RK", low byte first
+
+bool isFollower(const ImageEntry& entry) {
+    return isImageArchiveFile(entry) && std::all_of(entry.name.begin(), entry.name.end(),
+                                                    [](std::uint8_t b) { return b == '*'; });
+}
+
+// Adds the followers that stand from entry index from on, up to the volumes' capacity.
+void addFollowers(const ImageCatalogue& catalogue, std::size_t from, ImageVolumes& volumes) {
+    for (std::size_t i = from; i < catalogue.count && volumes.count < ImageMaxVolumes; ++i) {
+        const ImageEntry& entry = catalogue.entries[i];
+        if (entry.deleted) continue;
+        if (!isFollower(entry)) break;
+        volumes.entries[volumes.count++] = static_cast<std::uint8_t>(i);
+    }
+}
+
+} // namespace
+
+bool isImageArchiveFile(const ImageEntry& entry) {
+    return !entry.deleted && entry.type == ArchiveType && entry.start == ArchiveStart;
+}
+
+ImageArchiveList imageArchives(const ImageCatalogue& catalogue) {
+    ImageArchiveList list;
+    for (std::size_t i = 0; i < catalogue.count; ++i) {
+        const ImageEntry& entry = catalogue.entries[i];
+        if (isImageArchiveFile(entry) && !isFollower(entry))
+            list.entries[list.count++] = static_cast<std::uint8_t>(i);
+    }
+    return list;
+}
+
+ImageVolumes imageArchiveVolumes(const ImageCatalogue& catalogue,
+                                 const std::array<std::uint8_t, HobetaNameSize>& name) {
+    ImageVolumes volumes;
+    for (std::size_t i = 0; i < catalogue.count; ++i) {
+        const ImageEntry& entry = catalogue.entries[i];
+        if (!isImageArchiveFile(entry) || entry.name != name) continue;
+        volumes.entries[volumes.count++] = static_cast<std::uint8_t>(i);
+        addFollowers(catalogue, i + 1, volumes);
+        break;
+    }
+    return volumes;
+}
+
+ImageVolumes imageContinuationVolumes(const ImageCatalogue& catalogue) {
+    ImageVolumes volumes;
+    addFollowers(catalogue, 0, volumes);
+    return volumes;
+}
+
+} // namespace vorlak

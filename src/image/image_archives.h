@@ -1,0 +1,44 @@
+// Finding archives among the files of a disk image. The one-file archive or volume 0 of a
+// series is a file of type 'V' whose start field holds "RK" and whose name is the archive's
+// internal name; volumes 1 to 9 are the files named "********" with the same mark that follow
+// it in catalogue order (deleted entries passed over; any other file ends the series).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "image/image_reader.h"
+
+namespace vorlak {
+
+// Entry indexes into ImageCatalogue::entries.
+struct ImageArchiveList {
+    std::array<std::uint8_t, DiskMaxFiles> entries{};
+    std::size_t count = 0;
+};
+
+constexpr std::size_t ImageMaxVolumes = 10;
+struct ImageVolumes {
+    std::array<std::uint8_t, ImageMaxVolumes> entries{};
+    std::size_t count = 0; // 0: no such archive
+};
+
+// True for a live entry that carries the archive mark (type 'V', start "RK").
+[[nodiscard]] bool isImageArchiveFile(const ImageEntry& entry);
+
+// The volume-0 entries of every archive the image holds, in catalogue order; their names are
+// the internal names (the same name may stand twice).
+[[nodiscard]] ImageArchiveList imageArchives(const ImageCatalogue& catalogue);
+
+// The volumes of the first archive named name (8 bytes, space-padded): volume 0 and its
+// followers.
+[[nodiscard]] ImageVolumes
+imageArchiveVolumes(const ImageCatalogue& catalogue,
+                    const std::array<std::uint8_t, HobetaNameSize>& name);
+
+// The followers that open an image, for a series continued from the disk before: the
+// "********" files with the mark from the first live entry on. Their count may be 0.
+[[nodiscard]] ImageVolumes imageContinuationVolumes(const ImageCatalogue& catalogue);
+
+} // namespace vorlak
