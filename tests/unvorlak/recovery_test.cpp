@@ -131,10 +131,10 @@ struct Series {
         for (unsigned i = 0; i < 20; ++i) {
             char name[8];
             std::snprintf(name, sizeof name, "F%02u", i);
-            const std::size_t size = 3000 + (i * 7919) % 46000;
-            std::string data = i % 3 != 1   ? noiseBytes(size, 100 + i)
-                               : i % 2 == 1 ? textBytes(size, 100 + i)
-                                            : highBytes(size, 100 + i);
+            const std::size_t size = 3500 + (i * 7919) % 46000;
+            std::string data = i % 3 != 1   ? noiseBytes(size, 300 + i)
+                               : i % 2 == 1 ? textBytes(size, 300 + i)
+                                            : highBytes(size, 300 + i);
             const auto sectors = static_cast<unsigned>((size + 255) / 256);
             const std::string file =
                 hobetaFile(name, 'C', 32768, static_cast<unsigned>(size), sectors, data);
@@ -145,7 +145,7 @@ struct Series {
         std::vector<std::string> args = {"-name", "TESTS", "big"};
         args.insert(args.end(), names.begin(), names.end());
         const RunResult made = runBinary(vorlakBinary(), dir, args);
-        EXPECT_EQ(made.status, 0) << made.out;
+        EXPECT_EQ(made.status, 0) << made.out << made.err;
         for (const auto& [name, bytes] : dir.files()) {
             if (name.starts_with("big.$V")) volumes[name] = bytes;
         }

@@ -37,15 +37,19 @@ struct Walk {
     bool endsFull = false; // the content ended at the end of a full volume with no file behind
 };
 
-[[gnu::format(printf, 2, 3)]] void problem(RecoveryReport& report, const char* format, ...) {
+void addProblem(RecoveryReport& report, const char* format, va_list args) {
     if (report.problemCount == report.problems.size()) {
         ++report.problemsLeftOut;
         return;
     }
     ProblemText& text = report.problems[report.problemCount++];
+    std::vsnprintf(text.data(), text.size(), format, args);
+}
+
+[[gnu::format(printf, 2, 3)]] void problem(RecoveryReport& report, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text.data(), text.size(), format, args);
+    addProblem(report, format, args);
     va_end(args);
 }
 
@@ -408,9 +412,16 @@ void clearRecoveryReport(RecoveryReport& report) {
     report.damaged = report.volume0Named = false;
 }
 
+void reportProblem(RecoveryReport& report, const char* format, ...) {
+    report.damaged = true;
+    va_list args;
+    va_start(args, format);
+    addProblem(report, format, args);
+    va_end(args);
+}
+
 void recoverArchive(const VolumeSet& set, ArchiveImage& image, RecoveryReport& report,
                     std::span<std::uint8_t> scratch) {
-    clearRecoveryReport(report);
     Walk walk{set, image, report, scratch};
     for (std::size_t k = 0; k < set.count; ++k) {
         if (set.files[k].present || set.files[k].unreadable) walk.lastFile = k;

@@ -57,9 +57,14 @@ struct RecoveryReport {
 // Forgets every problem and loss.
 void clearRecoveryReport(RecoveryReport& report);
 
+// Adds one problem line (printf-style, without "Warning: " and the newline) and marks the
+// archive damaged; for problems found while the files were gathered.
+[[gnu::format(printf, 2, 3)]] void reportProblem(RecoveryReport& report, const char* format, ...);
+
 // Checks the files of set, walks their entries and appends every entry found to image (whose
 // append position the caller has set), damaged ones included so that they are reported by
-// name; report says what was wrong. scratch (MaxEntrySize bytes) receives decoded data.
+// name; adds to report (which the caller has cleared) what was wrong. scratch (MaxEntrySize bytes)
+// receives decoded data.
 void recoverArchive(const VolumeSet& set, ArchiveImage& image, RecoveryReport& report,
                     std::span<std::uint8_t> scratch);
 

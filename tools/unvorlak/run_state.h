@@ -9,6 +9,7 @@
 #include "archive/hobeta_header.h"
 #include "disk_image.h"
 #include "format/stream_format.h"
+#include "image_source.h"
 #include "name_table.h"
 #include "recovery.h"
 #include "volume_set.h"
@@ -32,6 +33,7 @@ struct UnvorlakRun {
     ArchiveState archive;
     VolumeSet volumes;       // the archive's files as found
     RecoveryReport recovery; // what was wrong with them, and what was lost
+    ImageBuffer imageBuffer; // a disk image the archive is read from
     std::array<std::uint8_t, LoaderBufferSize> loaderBuffer{};
     NameTable names;                         // the PC name of every entry, by index
     std::array<bool, MaxEntries> selected{}; // the entries NAMES chose, by index

@@ -9,6 +9,7 @@
 #include "archive_entries.h"
 #include "commands.h"
 #include "help_text.h"
+#include "image_source.h"
 #include "options.h"
 #include "platform/console.h"
 #include "recovery.h"
@@ -72,17 +73,64 @@ int failUnreadable(UnvorlakRun& run, std::size_t k, bool silent) {
     return static_cast<int>(error);
 }
 
+// Names the archive that was recovered and says what was wrong with it.
+int reportRecovery(UnvorlakRun& run, bool silent) {
+    ArchiveState& archive = run.archive;
+    const RecoveryReport& report = run.recovery;
+    if (!silent) consolePrint("%s", searchingMessage(archive.internalName, run.message));
+    printRecoveryProblems(report);
+    if (report.entries == 0) {
+        errorPrint("\nError: no entry of %s is left whole\n", archive.name.data());
+        return UnvorlakStatus::Damaged;
+    }
+    return UnvorlakStatus::Done;
+}
+
+// The archive stored in disk images: the images that follow the first one on the command line
+// are taken from the names.
+int loadFromImages(UnvorlakRun& run, UnvorlakOptions& options, const ImageArchiveName& place,
+                   bool silent) {
+    std::size_t images = 0;
+    while (images < options.patterns.size() && isImageFile(options.patterns[images])) ++images;
+    const std::vector<const char*> more(options.patterns.begin(),
+                                        options.patterns.begin() + static_cast<long>(images));
+    options.patterns.erase(options.patterns.begin(),
+                           options.patterns.begin() + static_cast<long>(images));
+    RecoveryReport& report = run.recovery;
+    clearRecoveryReport(report);
+    ArchiveState& archive = run.archive;
+    const ImageGatherResult gathered =
+        gatherImageVolumes(place, more, run.imageBuffer, run.volumes, archive, report);
+    switch (gathered.outcome) {
+    case ImageGather::Gathered: break;
+    case ImageGather::Failed:
+        consolePrint("%s", gathered.message.data());
+        return static_cast<int>(ErrorCode::CantOpenArchive);
+    case ImageGather::NoArchive:
+        consolePrint("%s", gathered.message.data());
+        return UnvorlakStatus::NoArchive;
+    }
+    archive.mode = run.volumes.series ? VolumeMode::Multi : VolumeMode::Single;
+    archive.image.appendPosition = 0;
+    recoverArchive(run.volumes, archive.image, report,
+                   {fileData(run), run.file.size() - HobetaHeaderSize});
+    return reportRecovery(run, silent);
+}
+
 // Finds the archive's files as vorlak names them and reads every entry that is intact, going
 // on past damage and missing volumes; each problem is one warning on standard error. A sound
 // archive loads exactly as vorlak loads it. The archive is named as vorlak names it, except
 // when standard output carries data (-p) or when asked to be quiet.
-int loadArchive(UnvorlakRun& run, const UnvorlakOptions& options) {
+int loadArchive(UnvorlakRun& run, UnvorlakOptions& options) {
     ArchiveState& archive = run.archive;
+    const bool silent = options.quiet || options.command == Command::Pipe;
+    ImageArchiveName place;
+    if (findImageArchive(options.archive, place))
+        return loadFromImages(run, options, place, silent);
     if (!setArchiveName(archive, options.archive)) {
         consolePrint("\nError: archive name too long\n");
         return UnvorlakStatus::Unusable;
     }
-    const bool silent = options.quiet || options.command == Command::Pipe;
     if (!settleArchiveName(archive) || !gatherHostVolumes(archive, run.volumes)) {
         clearRecoveryReport(run.recovery);
         return loadStrictly(run, silent);
@@ -96,6 +144,7 @@ int loadArchive(UnvorlakRun& run, const UnvorlakOptions& options) {
     archive.mode = run.volumes.series ? VolumeMode::Multi : VolumeMode::Single;
     archive.image.appendPosition = 0;
     RecoveryReport& report = run.recovery;
+    clearRecoveryReport(report);
     recoverArchive(run.volumes, archive.image, report,
                    {fileData(run), run.file.size() - HobetaHeaderSize});
     if (report.entries == 0 && report.damaged && (report.namedLost == 0 || !report.volume0Named)) {
@@ -110,13 +159,7 @@ int loadArchive(UnvorlakRun& run, const UnvorlakOptions& options) {
         return UnvorlakStatus::Damaged;
     }
     if (report.volume0Named) archive.internalName = report.name;
-    if (!silent) consolePrint("%s", searchingMessage(archive.internalName, run.message));
-    printRecoveryProblems(report);
-    if (report.entries == 0) {
-        errorPrint("\nError: no entry of %s is left whole\n", archive.name.data());
-        return UnvorlakStatus::Damaged;
-    }
-    return UnvorlakStatus::Done;
+    return reportRecovery(run, silent);
 }
 
 // The status of a command on a damaged archive: at least the one that says damage was found.
