@@ -395,6 +395,13 @@ void walkEntries(Walk& walk) {
         }
         std::uint32_t found = 0;
         if (findEntry(walk, p + EntryHeaderSize, end, found)) {
+            if (found < dataEnd) {
+                walk.report.damaged = true;
+                problem(walk.report,
+                        "%s: damaged: an entry found at offset %u of %s lies inside it",
+                        hobetaFileName(fields).data(), fileOffset(found),
+                        label(walk, found / Capacity));
+            }
             loseBytes(walk, dataEnd, found);
             p = found;
         } else {
