@@ -216,23 +216,18 @@ std::vector<Damage> damages(const Series& series) {
                             " of 65280 data bytes present\n"});
     }
     for (std::size_t n : {1u, 17u}) {
-        list.push_back(
-            {std::to_string(n) + " junk bytes after volume 1",
-             [n](FileMap& f) { f[volumeName(1)] += std::string(n, '\x1A'); },
-             [](std::size_t, std::size_t) { return false; },
-             "Warning: big.$V1: " + std::to_string(n) + " bytes after the last sector, ignored\n"});
+        list.push_back({std::to_string(n) + " junk bytes after volume 1",
+                        [n](FileMap& f) { f[volumeName(1)] += std::string(n, '\x1A'); },
+                        [](std::size_t, std::size_t) { return false; },
+                        "Warning: big.$V1: " + std::to_string(n) + (n == 1 ? " byte" : " bytes") +
+                            " after the last sector, ignored\n"});
     }
-    list.push_back(
-        {"volumes 2 and 3 swapped",
-         [](FileMap& f) { std::swap(f[volumeName(2)], f[volumeName(3)]); },
-         [](std::size_t b, std::size_t e) {
-             // Whatever runs across a border of the two is out of order.
-             for (std::size_t border : {volumeStart(2), volumeStart(3), volumeStart(4)}) {
-                 if (b < border && border < e) return true;
-             }
-             return false;
-         },
-         "Warning: "});
+    // Every byte is there, only in the wrong files: the volumes are put back in order.
+    list.push_back({"volumes 2 and 3 swapped",
+                    [](FileMap& f) { std::swap(f[volumeName(2)], f[volumeName(3)]); },
+                    [](std::size_t, std::size_t) { return false; },
+                    "Warning: big.$V3 follows big.$V1: the volumes are out of order; read in "
+                    "this order\n"});
     list.push_back({"header byte of volume 2", [](FileMap& f) { f[volumeName(2)][3] = '+'; },
                     [](std::size_t, std::size_t) { return false; },
                     "Warning: big.$V2: header checksum is "});
@@ -329,6 +324,7 @@ TEST(UnvorlakRecovery, DamageTableOfASixVolumeSeries) {
         EXPECT_EQ(extract.status, 12);
         std::printf("%-38s %6zu %6zu %6zu %9zu %6d\n", damage.what.c_str(), intact.size(), listed,
                     count(test.out, " OK\n"), extracted, extract.status);
+        std::printf("%s", extract.err.c_str()); // the warnings, under their case
     }
 }
 

@@ -22,7 +22,7 @@ constexpr std::uint8_t ContinuationName[] = {'*', '*', '*', '*', '*', '*', '*', 
 // content from position k x 65280 on. A run of content goes on from one place into the next
 // only when the first is full.
 struct Walk {
-    const VolumeSet& set;
+    VolumeSet& set; // places may be swapped when the volumes are found out of order
     ArchiveImage& image;
     RecoveryReport& report;
     std::span<std::uint8_t> scratch;
@@ -103,8 +103,9 @@ void checkVolume(Walk& walk, std::size_t k) {
             problem(report, "%s: size field %u is no whole number of sectors; %u sectors read",
                     name, sizeField, dataSize / 256u);
         } else if (file.dataBytes > dataSize) {
-            problem(report, "%s: %llu bytes after the last sector, ignored", name,
-                    static_cast<unsigned long long>(file.dataBytes - dataSize));
+            const std::uint64_t extra = file.dataBytes - dataSize;
+            problem(report, "%s: %llu byte%s after the last sector, ignored", name,
+                    static_cast<unsigned long long>(extra), extra == 1 ? "" : "s");
         } else if (file.dataBytes < dataSize) {
             problem(report, "%s: cut short: %llu of %u data bytes present", name,
                     static_cast<unsigned long long>(file.dataBytes), dataSize);
@@ -307,6 +308,52 @@ bool readAsFull(Walk& walk, std::uint32_t end, const char* what) {
     return true;
 }
 
+// The entry at p is whole and its data decode to its CRC.
+bool soundAt(Walk& walk, std::uint32_t p) {
+    const std::uint32_t end = runEnd(walk, p);
+    if (end - p < EntryHeaderSize) return false;
+    const EntryFields fields = readEntryFields(at(walk, p));
+    return plausible(fields) && end - p - EntryHeaderSize >= fields.packedSize &&
+           decodesToCrc(walk, fields, p);
+}
+
+void swapPlaces(Walk& walk, std::size_t a, std::size_t b) {
+    std::swap(walk.set.files[a], walk.set.files[b]);
+    std::swap_ranges(volumeData(walk.set, a), volumeData(walk.set, a) + Capacity,
+                     volumeData(walk.set, b));
+    std::swap(walk.avail[a], walk.avail[b]);
+    std::swap(walk.lengthTrusted[a], walk.lengthTrusted[b]);
+    std::swap(walk.endsContent[a], walk.endsContent[b]);
+    std::swap(walk.dataSize[a], walk.dataSize[b]);
+    std::swap(walk.present[a], walk.present[b]);
+}
+
+// The entry at p, claimed to end at claimedEnd, is not sound and runs from a full volume into
+// the next one: when the volumes are out of order, a later one continues it. Each later file is
+// tried in that place, and the first that makes the entry decode to its CRC is kept there.
+// An entry header right at the start of a volume only counts when it is impossible (so a
+// damaged first entry never moves a volume that is in its place).
+bool reorderFor(Walk& walk, std::uint32_t p, std::uint32_t claimedEnd, bool impossibleHeader) {
+    std::size_t m = p / Capacity + 1; // the volume the entry runs into
+    if (claimedEnd <= m * Capacity) {
+        if (!impossibleHeader || p % Capacity != 0) return false;
+        m = p / Capacity; // the volume it should begin
+    }
+    if (m == 0 || m >= walk.lastFile || walk.avail[m] == 0) return false;
+    for (std::size_t j = m + 1; j <= walk.lastFile; ++j) {
+        if (walk.avail[j] == 0) continue;
+        swapPlaces(walk, m, j);
+        if (soundAt(walk, p)) {
+            walk.report.damaged = true;
+            problem(walk.report, "%s follows %s: the volumes are out of order; read in this order",
+                    label(walk, m), label(walk, m - 1));
+            return true;
+        }
+        swapPlaces(walk, m, j);
+    }
+    return false;
+}
+
 void walkEntries(Walk& walk) {
     std::uint32_t p = 0;
     bool searching = false;        // for an entry header, after a gap or damage
@@ -359,6 +406,10 @@ void walkEntries(Walk& walk) {
         const bool headerWhole = end - p >= EntryHeaderSize;
         const EntryFields fields = headerWhole ? readEntryFields(at(walk, p)) : EntryFields{};
         if (!headerWhole && readAsFull(walk, end, "an entry header")) continue;
+        if ((!headerWhole || !plausible(fields)) &&
+            reorderFor(walk, p, p + static_cast<std::uint32_t>(EntryHeaderSize), true)) {
+            continue;
+        }
         if (!headerWhole || !plausible(fields)) {
             // Right behind a whole entry, or at the start, a header was due here: it is
             // damaged, and still names its entry.
@@ -372,11 +423,13 @@ void walkEntries(Walk& walk) {
         const auto dataEnd = static_cast<std::uint32_t>(p + EntryHeaderSize + fields.packedSize);
         if (dataEnd > end) {
             if (readAsFull(walk, end, hobetaFileName(fields).data())) continue;
+            if (reorderFor(walk, p, dataEnd, false)) continue;
             loseEntry(walk, fields, end);
             p = end;
             continue;
         }
         const bool sound = decodesToCrc(walk, fields, p);
+        if (!sound && reorderFor(walk, p, dataEnd, false)) continue;
         if (!append(walk, p, dataEnd - p)) {
             problem(walk.report, "too many entries to hold; the rest is left out");
             walk.report.damaged = true;
@@ -427,7 +480,7 @@ void reportProblem(RecoveryReport& report, const char* format, ...) {
     va_end(args);
 }
 
-void recoverArchive(const VolumeSet& set, ArchiveImage& image, RecoveryReport& report,
+void recoverArchive(VolumeSet& set, ArchiveImage& image, RecoveryReport& report,
                     std::span<std::uint8_t> scratch) {
     Walk walk{set, image, report, scratch};
     for (std::size_t k = 0; k < set.count; ++k) {

@@ -61,11 +61,12 @@ void clearRecoveryReport(RecoveryReport& report);
 // archive damaged; for problems found while the files were gathered.
 [[gnu::format(printf, 2, 3)]] void reportProblem(RecoveryReport& report, const char* format, ...);
 
-// Checks the files of set, walks their entries and appends every entry found to image (whose
+// Checks the files of set, walks their entries (putting the files of a series back in order
+// when they are found out of order) and appends every entry found to image (whose
 // append position the caller has set), damaged ones included so that they are reported by
 // name; adds to report (which the caller has cleared) what was wrong. scratch (MaxEntrySize bytes)
 // receives decoded data.
-void recoverArchive(const VolumeSet& set, ArchiveImage& image, RecoveryReport& report,
+void recoverArchive(VolumeSet& set, ArchiveImage& image, RecoveryReport& report,
                     std::span<std::uint8_t> scratch);
 
 } // namespace vorlak
