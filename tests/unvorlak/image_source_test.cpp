@@ -34,6 +34,13 @@ std::vector<DiskFile> operator+(std::vector<DiskFile> a, const std::vector<DiskF
     return a;
 }
 
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 // The data of every entry of content, one after the other, as -p writes them.
 std::string allData(const std::string& content) {
     std::string data;
@@ -100,6 +107,12 @@ TEST(UnvorlakImages, SeriesOverThreeImages) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 
+    // An image of later volumes alone holds no archive, and says what it holds.
+    r = runBinary(unvorlakBinary(), dir, {"-t", "d2.scl"});
+    EXPECT_EQ(r.out, "\nError: no archive in d2.scl: it begins with 2 later volumes of a series; "
+                     "give the image with volume 0 first\n");
+    EXPECT_EQ(r.status, 10);
+
     // Names after the images are names of entries, as ever.
     r = runBinary(unvorlakBinary(), dir, {"-t", "d1.trd", "d2.scl", "d3.trd", "PART0.$C"});
     EXPECT_TRUE(r.out.ends_with("No errors in 1 tested entry.\n")) << r.out;
@@ -133,6 +146,15 @@ TEST(UnvorlakImages, DamagedVolumeInAnImageIsNamedWithTheImage) {
                          "fit 19 sectors"),
               std::string::npos)
         << r.err;
+    EXPECT_EQ(r.status, 12);
+
+    // A .scl whose sum is wrong still has a whole catalogue: its archive is read, with a warning.
+    std::string scl = sclImage(diskFiles(archiveFiles("b", "BIG", content)));
+    scl[scl.size() - 1] ^= 1;
+    dir.write("sum.scl", scl);
+    r = runBinary(unvorlakBinary(), dir, {"-d", "out", "sum.scl"});
+    EXPECT_EQ(r.err.find("Warning: sum.scl: "), 0u) << r.err;
+    EXPECT_EQ(count(r.out, " extracting: "), parseEntries(content).size()) << r.out;
     EXPECT_EQ(r.status, 12);
 
     // An image that is no image is named with what is wrong with it.

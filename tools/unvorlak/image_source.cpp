@@ -151,7 +151,13 @@ ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
         int wantedLength = static_cast<int>(InternalNameSize);
         while (wantedLength > 0 && place.name[static_cast<std::size_t>(wantedLength) - 1] == ' ')
             --wantedLength;
-        if (archives.count == 0) {
+        const std::size_t later = imageContinuationVolumes(buffer.catalogue).count;
+        if (archives.count == 0 && later > 0) {
+            put(message,
+                "\nError: no archive in %s: it begins with %zu later volume%s of a series; give "
+                "the image with volume 0 first\n",
+                first, later, later == 1 ? "" : "s");
+        } else if (archives.count == 0) {
             put(message, "\nError: no archive in %s\n", first);
         } else if (place.named) {
             put(message, "\nError: no archive %.*s in %s; it holds %s\n", wantedLength,
