@@ -75,8 +75,9 @@ TEST(UnvorlakImages, ImageWithTwoArchivesIsAskedWhich) {
     dir.write("two.trd", trdImage(diskFiles(archiveFiles("g", "GAMES", games)) +
                                   diskFiles(archiveFiles("t", "TOOLS", tools))));
     RunResult r = runBinary(unvorlakBinary(), dir, {"-l", "two.trd"});
-    EXPECT_EQ(r.out, "\nError: two.trd holds 2 archives: GAMES, TOOLS; name one as "
+    EXPECT_EQ(r.err, "\nError: two.trd holds 2 archives: GAMES, TOOLS; name one as "
                      "two.trd/NAME\n");
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 10);
 
     r = runBinary(unvorlakBinary(), dir, {"-p", "two.trd/TOOLS"});
@@ -88,7 +89,7 @@ TEST(UnvorlakImages, ImageWithTwoArchivesIsAskedWhich) {
     EXPECT_EQ(r.status, 0);
 
     r = runBinary(unvorlakBinary(), dir, {"-t", "two.trd/NOPE"});
-    EXPECT_EQ(r.out, "\nError: no archive NOPE in two.trd; it holds GAMES, TOOLS\n");
+    EXPECT_EQ(r.err, "\nError: no archive NOPE in two.trd; it holds GAMES, TOOLS\n");
     EXPECT_EQ(r.status, 10);
     EXPECT_EQ(dir.files().size(), 1u); // nothing written
 }
@@ -109,7 +110,7 @@ TEST(UnvorlakImages, SeriesOverThreeImages) {
 
     // An image of later volumes alone holds no archive, and says what it holds.
     r = runBinary(unvorlakBinary(), dir, {"-t", "d2.scl"});
-    EXPECT_EQ(r.out, "\nError: no archive in d2.scl: it begins with 2 later volumes of a series; "
+    EXPECT_EQ(r.err, "\nError: no archive in d2.scl: it begins with 2 later volumes of a series; "
                      "give the image with volume 0 first\n");
     EXPECT_EQ(r.status, 10);
 
@@ -160,7 +161,7 @@ TEST(UnvorlakImages, DamagedVolumeInAnImageIsNamedWithTheImage) {
     // An image that is no image is named with what is wrong with it.
     dir.write("bad.scl", "SINCLAIX" + std::string(20, '\0'));
     r = runBinary(unvorlakBinary(), dir, {"-l", "bad.scl"});
-    EXPECT_EQ(r.out.find("\nError: can't open archive bad.scl: "), 0u) << r.out;
+    EXPECT_EQ(r.err.find("\nError: can't open archive bad.scl: "), 0u) << r.err;
     EXPECT_EQ(r.status, 1);
 }
 

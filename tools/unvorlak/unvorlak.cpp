@@ -104,10 +104,10 @@ int loadFromImages(UnvorlakRun& run, UnvorlakOptions& options, const ImageArchiv
     switch (gathered.outcome) {
     case ImageGather::Gathered: break;
     case ImageGather::Failed:
-        consolePrint("%s", gathered.message.data());
+        errorPrint("%s", gathered.message.data());
         return static_cast<int>(ErrorCode::CantOpenArchive);
     case ImageGather::NoArchive:
-        consolePrint("%s", gathered.message.data());
+        errorPrint("%s", gathered.message.data());
         return UnvorlakStatus::NoArchive;
     }
     archive.mode = run.volumes.series ? VolumeMode::Multi : VolumeMode::Single;
