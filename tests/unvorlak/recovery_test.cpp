@@ -347,6 +347,31 @@ TEST(UnvorlakRecovery, SoundSeriesAndAFullLastVolume) {
     EXPECT_TRUE(r.out.ends_with(" tested entries.\n")) << r.out;
 }
 
+// Volumes that each begin with an entry: a damaged first entry of one is named as damaged and
+// moves nothing, however plausible another volume's start is.
+TEST(UnvorlakRecovery, DamagedEntryAtAVolumeStartMovesNoVolume) {
+    const std::string content =
+        storedEntriesOfSize(VolumeBytes, 10) + storedEntriesOfSize(VolumeBytes, 11) +
+        storedEntriesOfSize(VolumeBytes, 12) + storedEntriesOfSize(3000, 13);
+    FileMap files = archiveFiles("a", "TESTS", content);
+    files["a.$V1"][17 + RecordHeaderSize + 5] ^= 0x01; // a data byte of volume 1's first entry
+    TempDir dir;
+    dir.writeAll(files);
+    const RunResult r = runBinary(unvorlakBinary(), dir, {"-t", "a"});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(count(r.out, " bad CRC "), 1u) << r.out;
+    EXPECT_TRUE(r.out.ends_with(" tested entries failed.\n")) << r.out;
+    EXPECT_EQ(r.status, 12);
+    // The listing keeps the entries in the order of the files.
+    const std::vector<EntryView> entries = parseEntries(content);
+    std::size_t at = 0;
+    for (const EntryView& e : entries) {
+        const std::size_t next = r.out.find("testing: " + e.name.substr(0, e.name.find(' ')), at);
+        ASSERT_NE(next, std::string::npos) << e.name;
+        at = next + 1;
+    }
+}
+
 // Files that follow a last volume (an update stopped between its renames leaves one) are no
 // part of the archive: noted, not read, and no damage.
 TEST(UnvorlakRecovery, FileBehindTheLastVolumeIsNotRead) {
