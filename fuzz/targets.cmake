@@ -1,7 +1,7 @@
 # The fuzz targets, one per directory under fuzz/, and the libraries each one links.
 # Included by fuzz/CMakeLists.txt (libFuzzer builds) and by the replay tests of tests/reliability.
 # intake and unvorlak check their results with unvorlak's own reading of entries.
-set(VORLAK_FUZZ_TARGETS loader stream roundtrip reference args intake unvorlak image image_update)
+set(VORLAK_FUZZ_TARGETS loader stream roundtrip reference args intake unvorlak image image_update recovery)
 set(VORLAK_FUZZ_LIBS_loader vorlak_archive)
 set(VORLAK_FUZZ_LIBS_intake vorlak_intake unvorlak_core)
 set(VORLAK_FUZZ_LIBS_stream vorlak_explode)
@@ -14,3 +14,4 @@ set(VORLAK_FUZZ_LIBS_args vorlak_cli)
 set(VORLAK_FUZZ_LIBS_unvorlak unvorlak_core)
 set(VORLAK_FUZZ_LIBS_image vorlak_image)
 set(VORLAK_FUZZ_LIBS_image_update vorlak_image)
+set(VORLAK_FUZZ_LIBS_recovery unvorlak_core)

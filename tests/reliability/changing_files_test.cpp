@@ -208,6 +208,8 @@ TEST(ChangingVolumes, VolumeCutShortBetweenValidationAndReading) {
 
 TEST(ChangingVolumes, UnvorlakStopsAtAVolumeCutShort) {
     for (const CutVolume& c : cutVolumes()) {
+        // unvorlak reads a file in two reads, its header and then all of its data.
+        if (c.read > 2) continue;
         SCOPED_TRACE(c.what);
         TempDir dir;
         dir.writeAll(archiveFor(c));

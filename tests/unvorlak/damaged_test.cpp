@@ -102,7 +102,6 @@ TEST(UnvorlakDamage, TruncatedStreamIsReportedForItsEntry) {
 }
 
 TEST(UnvorlakDamage, ArchiveLevelFaultsGiveTheLoadersMessageAndCode) {
-    const Content content;
     struct Row {
         const char* name;
         FileMap files;
@@ -111,29 +110,9 @@ TEST(UnvorlakDamage, ArchiveLevelFaultsGiveTheLoadersMessageAndCode) {
         std::string err;
         int status;
     };
-    FileMap truncated = archiveFiles("t", "TESTS", content.bytes);
-    truncated["t.$V"].resize(truncated["t.$V"].size() - 100);
-    FileMap shortContent =
-        archiveFiles("t", "TESTS", content.bytes.substr(0, content.bytes.size() - 10));
-    const std::string big =
-        content.bytes + entryRecord(plainEntry("BIG     ", noiseBytes(65000, 4)));
-    FileMap missingVolume = archiveFiles("t", "TESTS", big);
-    missingVolume.erase("t.$V1");
+    // Damage that leaves entries to recover is in recovery_test.cpp; here nothing is left.
     FileMap notArchive = {{"t.$V", hobetaFile("TESTS", 'C', 0, 10, 1, "0123456789")}};
     const Row rows[] = {
-        {"truncated volume", truncated, {"-l", "t"}, "", "\nError: invalid Hobeta file t.$V\n", 2},
-        {"content ends inside an entry",
-         shortContent,
-         {"-t", "t"},
-         Searching,
-         "\nError: unexpected archive end\n",
-         3},
-        {"missing volume",
-         missingVolume,
-         {"t.$V0"},
-         Searching,
-         "\nError: probably missing volume t.$V1\n",
-         4},
         {"not an archive",
          notArchive,
          {"-t", "t.$V"},
@@ -146,9 +125,7 @@ TEST(UnvorlakDamage, ArchiveLevelFaultsGiveTheLoadersMessageAndCode) {
          "",
          "\nError: no archive nothere.$V (nor nothere.$V0)\n",
          10},
-        // The same messages with -p and -q, only the loader's line is left out.
-        {"quiet", missingVolume, {"-q", "t"}, "", "\nError: probably missing volume t.$V1\n", 4},
-        {"pipe", shortContent, {"-p", "t"}, "", "\nError: unexpected archive end\n", 3},
+        {"pipe", notArchive, {"-p", "t"}, "", "\nError: t.$V isn't a Vorlak archive!\n", 6},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -181,7 +158,8 @@ TEST(UnvorlakDamage, RandomDamageNeverCrashes) {
         dir.writeAll(files);
         for (const auto& args : std::vector<std::vector<std::string>>{
                  {"-t", "t"}, {"-l", "t"}, {"-q", "-d", "o", "t"}}) {
-            RunResult r = runUnvorlak(dir, args);
+            // Damage that recovery works around is warned about on standard error.
+            RunResult r = runBinary(unvorlakBinary(), dir, args);
             EXPECT_LT(r.status, 128) << args[0];
             EXPECT_NE(r.status, 255) << args[0];
         }

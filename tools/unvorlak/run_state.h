@@ -10,7 +10,10 @@
 #include "archive_files.h"
 #include "disk_image.h"
 #include "format/stream_format.h"
+#include "image_source.h"
 #include "name_table.h"
+#include "recovery.h"
+#include "volume_set.h"
 
 namespace vorlak {
 
@@ -29,7 +32,10 @@ constexpr std::size_t LoaderBufferSize = 65536;
 
 struct UnvorlakRun {
     ArchiveState archive;
-    ArchiveFiles files; // the files the archive was read from
+    ArchiveFiles files;      // the files the archive was read from
+    VolumeSet volumes;       // the archive's files as found
+    RecoveryReport recovery; // what was wrong with them, and what was lost
+    ImageBuffer imageBuffer; // a disk image the archive is read from
     std::array<std::uint8_t, LoaderBufferSize> loaderBuffer{};
     NameTable names;                         // the PC name of every entry, by index
     std::array<bool, MaxEntries> selected{}; // the entries NAMES chose, by index

@@ -1,6 +1,7 @@
 #include "archive_entries.h"
 #include "commands.h"
 #include "listing.h"
+#include "lost_report.h"
 #include "platform/console.h"
 
 namespace vorlak {
@@ -27,9 +28,12 @@ bool decodeOrReport(UnvorlakRun& run, const EntryRef& entry, const char* consequ
 
 int testEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
     std::size_t failed = 0;
+    LostCount lost; // what recovery could not read, each in its place
+    std::size_t nextLost = 0;
     EntryWalk walk;
     EntryRef entry;
     while (nextSelected(run, walk, entry)) {
+        printLost(run, options, entry.index, nextLost, lost);
         const DecodedEntry decoded = decodeEntry(entry.fields, entry.data, fileData(run));
         if (decoded.check != EntryCheck::Ok) ++failed;
         if (decoded.check == EntryCheck::Ok && options.quiet) continue;
@@ -37,13 +41,20 @@ int testEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
         printCheck(decoded, entry.fields, consolePrint);
         consolePrint("\n");
     }
+    printLost(run, options, LostReportEnd, nextLost, lost);
+    const std::size_t tested = run.selectedCount + lost.entries;
+    failed += lost.entries;
+    if (failed == 0 && lost.bytes > 0) {
+        consolePrint("No errors in %zu tested %s; %zu bytes hold no whole entry.\n", tested,
+                     tested == 1 ? "entry" : "entries", lost.bytes);
+        return UnvorlakStatus::Damaged;
+    }
     if (failed == 0) {
-        consolePrint("No errors in %zu tested %s.\n", run.selectedCount,
-                     run.selectedCount == 1 ? "entry" : "entries");
+        consolePrint("No errors in %zu tested %s.\n", tested, tested == 1 ? "entry" : "entries");
         return UnvorlakStatus::Done;
     }
-    consolePrint("%zu of %zu tested %s failed.\n", failed, run.selectedCount,
-                 run.selectedCount == 1 ? "entry" : "entries");
+    consolePrint("%zu of %zu tested %s failed.\n", failed, tested,
+                 tested == 1 ? "entry" : "entries");
     return UnvorlakStatus::Damaged;
 }
 

@@ -6,13 +6,17 @@
 
 #include "archive/archive_loader.h"
 #include "archive/archive_messages.h"
+#include "archive/archive_name.h"
 #include "archive_entries.h"
 #include "archive_lookup.h"
 #include "commands.h"
 #include "help_text.h"
+#include "image_source.h"
 #include "options.h"
 #include "platform/console.h"
 #include "reason.h"
+#include "recovery.h"
+#include "volume_set.h"
 #include "wildcard.h"
 
 namespace vorlak {
@@ -44,17 +48,20 @@ bool dataOnStandardOutput(const UnvorlakOptions& options) {
     return options.command == Command::Pipe || (image && std::strcmp(options.imagePath, "-") == 0);
 }
 
-// Loads the archive the way vorlak does and names it as vorlak does, except when standard
-// output carries data or when asked to be quiet.
-int loadArchive(UnvorlakRun& run, const UnvorlakOptions& options) {
-    ArchiveState& archive = run.archive;
-    if (!setArchiveName(archive, options.archive)) {
-        errorPrint("\nError: archive name too long\n");
-        return UnvorlakStatus::Unusable;
+void printRecoveryProblems(const RecoveryReport& report) {
+    for (std::size_t i = 0; i < report.problemCount; ++i) {
+        errorPrint("Warning: %s\n", report.problems[i].data());
     }
+    if (report.problemsLeftOut > 0)
+        errorPrint("Warning: %zu more problems not shown\n", report.problemsLeftOut);
+}
+
+// Loads the archive with vorlak's own loader, for its message and status, when nothing can be
+// recovered from it.
+int loadStrictly(UnvorlakRun& run, bool silent) {
+    ArchiveState& archive = run.archive;
     archive.image.appendPosition = 0;
     const OpenResult opened = openArchive(archive, run.loaderBuffer);
-    const bool silent = options.quiet || dataOnStandardOutput(options);
     if (opened.firstVolumeValid && !silent) {
         consolePrint("%s", searchingMessage(archive.internalName, run.message));
     }
@@ -68,6 +75,119 @@ int loadArchive(UnvorlakRun& run, const UnvorlakOptions& options) {
         return static_cast<int>(opened.error);
     }
     return UnvorlakStatus::Done;
+}
+
+// The first file, when it cannot be opened, makes the archive one that cannot be opened; a
+// later one is missing as far as the load can tell. A file whose bytes stop short of its size
+// while they are read is an invalid one.
+int failUnreadable(UnvorlakRun& run, std::size_t k, bool silent) {
+    clearRecoveryReport(run.recovery);
+    const VolumeFile& first = run.volumes.files[0];
+    if (k > 0 && first.present && first.headerBytes == HobetaHeaderSize && !silent) {
+        InternalName name{};
+        std::copy_n(first.header.begin() + HobetaField::Name, InternalNameSize, name.begin());
+        consolePrint("%s", searchingMessage(name, run.message));
+    }
+    const ErrorCode error = run.volumes.files[k].cutWhileRead ? ErrorCode::InvalidHobeta
+                            : k == 0                          ? ErrorCode::CantOpenArchive
+                                                              : ErrorCode::MissingVolume;
+    errorPrint("%s", loadErrorMessage(error, run.volumes.files[k].label.data(), run.message));
+    return static_cast<int>(error);
+}
+
+// Names the archive that was recovered and says what was wrong with it.
+int reportRecovery(UnvorlakRun& run, bool silent) {
+    ArchiveState& archive = run.archive;
+    const RecoveryReport& report = run.recovery;
+    if (!silent) consolePrint("%s", searchingMessage(archive.internalName, run.message));
+    printRecoveryProblems(report);
+    if (report.entries == 0) {
+        errorPrint("\nError: no entry of %s is left whole\n", archive.name.data());
+        return UnvorlakStatus::Damaged;
+    }
+    return UnvorlakStatus::Done;
+}
+
+// The archive stored in disk images: the images that follow the first one on the command line
+// are taken from the names.
+int loadFromImages(UnvorlakRun& run, UnvorlakOptions& options, const ImageArchiveName& place,
+                   bool silent) {
+    std::size_t images = 0;
+    while (images < options.patterns.size() && isImageFile(options.patterns[images])) ++images;
+    const std::vector<const char*> more(options.patterns.begin(),
+                                        options.patterns.begin() + static_cast<long>(images));
+    options.patterns.erase(options.patterns.begin(),
+                           options.patterns.begin() + static_cast<long>(images));
+    RecoveryReport& report = run.recovery;
+    clearRecoveryReport(report);
+    ArchiveState& archive = run.archive;
+    const ImageGatherResult gathered =
+        gatherImageVolumes(place, more, run.imageBuffer, run.volumes, archive, report);
+    switch (gathered.outcome) {
+    case ImageGather::Gathered: break;
+    case ImageGather::Failed:
+        errorPrint("%s", gathered.message.data());
+        return static_cast<int>(ErrorCode::CantOpenArchive);
+    case ImageGather::NoArchive:
+        errorPrint("%s", gathered.message.data());
+        return UnvorlakStatus::NoArchive;
+    }
+    archive.mode = run.volumes.series ? VolumeMode::Multi : VolumeMode::Single;
+    archive.image.appendPosition = 0;
+    recoverArchive(run.volumes, archive.image, report,
+                   {fileData(run), run.file.size() - HobetaHeaderSize});
+    return reportRecovery(run, silent);
+}
+
+// Finds the archive's files as vorlak names them and reads every entry that is intact, going
+// on past damage and missing volumes; each problem is one warning on standard error. A sound
+// archive loads exactly as vorlak loads it. The archive is named as vorlak names it, except
+// when standard output carries data (-p) or when asked to be quiet.
+int loadArchive(UnvorlakRun& run, UnvorlakOptions& options) {
+    ArchiveState& archive = run.archive;
+    const bool silent = options.quiet || dataOnStandardOutput(options);
+    ImageArchiveName place;
+    if (findImageArchive(options.archive, place))
+        return loadFromImages(run, options, place, silent);
+    if (!setArchiveName(archive, options.archive)) {
+        errorPrint("\nError: archive name too long\n");
+        return UnvorlakStatus::Unusable;
+    }
+    if (!settleArchiveName(archive) || !gatherHostVolumes(archive, run.volumes)) {
+        clearRecoveryReport(run.recovery);
+        return loadStrictly(run, silent);
+    }
+    // A file that is there but cannot be read is no damage to work around: the load fails
+    // as vorlak's does, naming it.
+    const auto& files = run.volumes.files;
+    for (std::size_t k = 0; k < run.volumes.count; ++k) {
+        if (files[k].unreadable) return failUnreadable(run, k, silent);
+    }
+    archive.mode = run.volumes.series ? VolumeMode::Multi : VolumeMode::Single;
+    archive.image.appendPosition = 0;
+    RecoveryReport& report = run.recovery;
+    clearRecoveryReport(report);
+    recoverArchive(run.volumes, archive.image, report,
+                   {fileData(run), run.file.size() - HobetaHeaderSize});
+    if (report.entries == 0 && report.damaged && (report.namedLost == 0 || !report.volume0Named)) {
+        // Nothing to save, or no mark to say that it is an archive at all: say what vorlak
+        // would say, unless vorlak would not see the files.
+        if (files[0].present || !run.volumes.series) {
+            clearRecoveryReport(report);
+            return loadStrictly(run, silent);
+        }
+        printRecoveryProblems(report);
+        errorPrint("\nError: no entry found in the volumes of %s\n", archive.name.data());
+        return UnvorlakStatus::Damaged;
+    }
+    if (report.volume0Named) archive.internalName = report.name;
+    return reportRecovery(run, silent);
+}
+
+// The status of a command on a damaged archive: at least the one that says damage was found.
+int withDamage(const UnvorlakRun& run, int status) {
+    if (!run.recovery.damaged || status == UnvorlakStatus::Unusable) return status;
+    return std::max(status, UnvorlakStatus::Damaged);
 }
 
 // Every name of a list that matches nothing is named in a warning; true when one is.
@@ -161,7 +281,7 @@ int runUnvorlak(int argc, const char* const* argv, UnvorlakRun& run) {
     }
     findArchiveFiles(run.archive, run.files);
     const int selection = selectEntries(run, options);
-    if (run.selectedCount == 0) return finish(selection, product);
+    if (run.selectedCount == 0) return finish(withDamage(run, selection), product);
     int status = UnvorlakStatus::Done;
     switch (options.command) {
     case Command::List: status = listEntries(run, options); break;
@@ -171,7 +291,7 @@ int runUnvorlak(int argc, const char* const* argv, UnvorlakRun& run) {
     case Command::Trd:
     case Command::Scl: status = writeDiskImage(run, options); break;
     }
-    return finish(worse(status, selection), product);
+    return finish(withDamage(run, worse(status, selection)), product);
 }
 
 } // namespace vorlak

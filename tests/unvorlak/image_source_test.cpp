@@ -1,0 +1,169 @@
+// Archives stored in .trd and .scl images: an image's only archive, one of two named after the
+// image, a series carried on three images, and the checks that volume files get, naming the
+// image and the file in it.
+#include <gtest/gtest.h>
+
+#include "support/disk_bytes.h"
+#include "support/e2e.h"
+#include "support/format_bytes.h"
+
+namespace vorlak::test {
+namespace {
+
+// The files of an archive as TR-DOS files: each Hobeta volume's header fields and data.
+std::vector<DiskFile> diskFiles(const FileMap& volumes) {
+    std::vector<DiskFile> files;
+    for (const auto& [name, bytes] : volumes) { // B.$V, or B.$V0 .. B.$V9 in order
+        DiskFile file;
+        file.name = bytes.substr(0, 8);
+        file.type = bytes[8];
+        file.start = le16(bytes, 9);
+        file.length = le16(bytes, 11);
+        file.data = bytes.substr(17);
+        files.push_back(file);
+    }
+    return files;
+}
+
+DiskFile plainFile(const std::string& name, const std::string& data) {
+    return {name, 'C', 32768, static_cast<unsigned>(data.size()), data};
+}
+
+std::vector<DiskFile> operator+(std::vector<DiskFile> a, const std::vector<DiskFile>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// The data of every entry of content, one after the other, as -p writes them.
+std::string allData(const std::string& content) {
+    std::string data;
+    for (const EntryView& e : parseEntries(content)) data += e.data;
+    return data;
+}
+
+TEST(UnvorlakImages, TheOnlyArchiveOfAnImage) {
+    const std::string content = storedEntriesOfSize(3000, 1);
+    const std::vector<DiskFile> files = std::vector<DiskFile>{plainFile("LOADER", "x")} +
+                                        diskFiles(archiveFiles("g", "GAMES", content)) +
+                                        std::vector<DiskFile>{plainFile("AFTER", "y")};
+    for (const char* image : {"disk.trd", "DISK.SCL"}) {
+        SCOPED_TRACE(image);
+        TempDir dir;
+        dir.write(image, std::string(image).ends_with("trd") ? trdImage(files) : sclImage(files));
+        RunResult r = runBinary(unvorlakBinary(), dir, {"-t", image});
+        EXPECT_EQ(r.out.find("\nSearching Vorlak archive: GAMES   \n\n"), 0u) << r.out;
+        EXPECT_TRUE(r.out.ends_with("No errors in 1 tested entry.\n")) << r.out;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+        r = runBinary(unvorlakBinary(), dir, {"-p", image});
+        EXPECT_EQ(r.out, allData(content));
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+TEST(UnvorlakImages, ImageWithTwoArchivesIsAskedWhich) {
+    const std::string games = storedEntriesOfSize(2000, 2);
+    const std::string tools = storedEntriesOfSize(70000, 3); // a series of two volumes
+    TempDir dir;
+    dir.write("two.trd", trdImage(diskFiles(archiveFiles("g", "GAMES", games)) +
+                                  diskFiles(archiveFiles("t", "TOOLS", tools))));
+    RunResult r = runBinary(unvorlakBinary(), dir, {"-l", "two.trd"});
+    EXPECT_EQ(r.err, "\nError: two.trd holds 2 archives: GAMES, TOOLS; name one as "
+                     "two.trd/NAME\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 10);
+
+    r = runBinary(unvorlakBinary(), dir, {"-p", "two.trd/TOOLS"});
+    EXPECT_EQ(r.out, allData(tools));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    r = runBinary(unvorlakBinary(), dir, {"-t", "two.trd/GAMES.$V"});
+    EXPECT_EQ(r.out.find("\nSearching Vorlak archive: GAMES   \n\n"), 0u) << r.out;
+    EXPECT_EQ(r.status, 0);
+
+    r = runBinary(unvorlakBinary(), dir, {"-t", "two.trd/NOPE"});
+    EXPECT_EQ(r.err, "\nError: no archive NOPE in two.trd; it holds GAMES, TOOLS\n");
+    EXPECT_EQ(r.status, 10);
+    EXPECT_EQ(dir.files().size(), 1u); // nothing written
+}
+
+TEST(UnvorlakImages, SeriesOverThreeImages) {
+    const std::string content = storedEntriesOfSize(4 * 65280 + 9000, 4);
+    std::vector<DiskFile> volumes = diskFiles(archiveFiles("b", "BIG", content));
+    ASSERT_EQ(volumes.size(), 5u);
+    TempDir dir;
+    dir.write("d1.trd", trdImage({plainFile("BOOT", "b"), volumes[0], volumes[1]}));
+    dir.write("d2.scl", sclImage({volumes[2], volumes[3]}));
+    dir.write("d3.trd", trdImage({volumes[4], plainFile("README", "r")}));
+
+    RunResult r = runBinary(unvorlakBinary(), dir, {"-p", "d1.trd", "d2.scl", "d3.trd"});
+    EXPECT_EQ(r.out, allData(content));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+
+    // An image of later volumes alone holds no archive, and says what it holds.
+    r = runBinary(unvorlakBinary(), dir, {"-t", "d2.scl"});
+    EXPECT_EQ(r.err, "\nError: no archive in d2.scl: it begins with 2 later volumes of a series; "
+                     "give the image with volume 0 first\n");
+    EXPECT_EQ(r.status, 10);
+
+    // Names after the images are names of entries, as ever.
+    r = runBinary(unvorlakBinary(), dir, {"-t", "d1.trd", "d2.scl", "d3.trd", "PART0.$C"});
+    EXPECT_TRUE(r.out.ends_with("No errors in 1 tested entry.\n")) << r.out;
+    EXPECT_EQ(r.status, 0);
+
+    // Without the last image the series is cut; what lies in the first two is all read.
+    r = runBinary(unvorlakBinary(), dir, {"-t", "d1.trd", "d2.scl"});
+    EXPECT_NE(r.err.find("which is not found\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find(" OK\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 12);
+}
+
+// The checks of volume files apply to the files in an image; the messages name both.
+TEST(UnvorlakImages, DamagedVolumeInAnImageIsNamedWithTheImage) {
+    const std::string content = storedEntriesOfSize(70000, 5);
+    std::vector<DiskFile> volumes = diskFiles(archiveFiles("b", "BIG", content));
+    ASSERT_EQ(volumes.size(), 2u);
+    volumes[1].start = 'R' | ('X' << 8); // the mark damaged: no longer one of the series
+    volumes[1].length = 1;               // and the entry ends past its length
+    TempDir dir;
+    dir.write("d.trd", trdImage(volumes));
+    RunResult r = runBinary(unvorlakBinary(), dir, {"-t", "d.trd"});
+    EXPECT_NE(r.err.find("which is not found\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, 12);
+
+    volumes = diskFiles(archiveFiles("b", "BIG", content));
+    volumes[1].length = 60000; // more than the volume's sectors hold
+    dir.write("d.trd", trdImage(volumes));
+    r = runBinary(unvorlakBinary(), dir, {"-t", "d.trd"});
+    EXPECT_NE(r.err.find("Warning: d.trd/********.$V (volume 1): length field 60000 does not "
+                         "fit 19 sectors"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.status, 12);
+
+    // A .scl whose sum is wrong still has a whole catalogue: its archive is read, with a warning.
+    std::string scl = sclImage(diskFiles(archiveFiles("b", "BIG", content)));
+    scl[scl.size() - 1] ^= 1;
+    dir.write("sum.scl", scl);
+    r = runBinary(unvorlakBinary(), dir, {"-d", "out", "sum.scl"});
+    EXPECT_EQ(r.err.find("Warning: sum.scl: "), 0u) << r.err;
+    EXPECT_EQ(count(r.out, " extracting: "), parseEntries(content).size()) << r.out;
+    EXPECT_EQ(r.status, 12);
+
+    // An image that is no image is named with what is wrong with it.
+    dir.write("bad.scl", "SINCLAIX" + std::string(20, '\0'));
+    r = runBinary(unvorlakBinary(), dir, {"-l", "bad.scl"});
+    EXPECT_EQ(r.err.find("\nError: can't open archive bad.scl: "), 0u) << r.err;
+    EXPECT_EQ(r.status, 1);
+}
+
+} // namespace
+} // namespace vorlak::test

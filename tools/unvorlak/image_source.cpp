@@ -1,0 +1,212 @@
+#include "image_source.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "archive/archive_name.h"
+#include "image/image_archives.h"
+#include "platform/file.h"
+#include "platform/file_replace.h"
+#include "platform/path.h"
+
+namespace vorlak {
+
+namespace {
+
+// printf into text, cut at its size: a path can be as long as the buffer.
+[[gnu::format(printf, 2, 3)]] void put(std::span<char> text, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    va_end(args);
+}
+
+bool isImagePath(const char* path, ImageFormat& format) {
+    return imageFormatOfName(path, format) && inspectPath(path).kind == PathKind::Regular;
+}
+
+enum class ImageRead : std::uint8_t { Read, Failed, TooLong };
+
+ImageRead readImageFile(const char* path, ImageBuffer& buffer) {
+    File file;
+    std::uint64_t size = 0;
+    ImageRead read = ImageRead::Failed;
+    if (openForReading(file, path) && fileSize(file, size)) {
+        if (size > buffer.bytes.size()) {
+            read = ImageRead::TooLong;
+        } else {
+            buffer.size = readBytes(file, buffer.bytes.data(), static_cast<std::size_t>(size));
+            if (buffer.size == size) read = ImageRead::Read;
+        }
+    }
+    closeFile(file);
+    return read;
+}
+
+// "GAMES, TOOLS": the archives an image holds, by their internal names as typed after '/'.
+void listArchives(const ImageCatalogue& catalogue, const ImageArchiveList& list, char* text,
+                  std::size_t room) {
+    std::size_t used = 0;
+    text[0] = '\0';
+    for (std::size_t i = 0; i < list.count && used + 1 < room; ++i) {
+        char name[ImageEntryFileNameSize];
+        const std::size_t length = imageEntryFileName(catalogue.entries[list.entries[i]], name);
+        name[length - 3] = '\0'; // without ".$V"
+        used += static_cast<std::size_t>(
+            std::snprintf(text + used, room - used, "%s%s", i == 0 ? "" : ", ", name));
+    }
+}
+
+// Reads one image and parses its catalogue; false with the message when that fails.
+bool openImage(const char* path, ImageFormat format, ImageBuffer& buffer, RecoveryReport& report,
+               ImageGatherResult& result) {
+    auto& message = result.message;
+    switch (readImageFile(path, buffer)) {
+    case ImageRead::Read: break;
+    case ImageRead::Failed: put(message, "\nError: can't open archive %s\n", path); return false;
+    case ImageRead::TooLong:
+        put(message, "\nError: can't open archive %s: longer than any disk image\n", path);
+        return false;
+    }
+    const ImageCheck check =
+        readImage(std::span(buffer.bytes.data(), buffer.size), format, buffer.catalogue);
+    if (check.status == ImageStatus::Valid) return true;
+    std::array<char, 160> why{};
+    describeImageCheck(check, why);
+    if (check.status == ImageStatus::BadChecksum) {
+        reportProblem(report, "%s: %s", path, why.data()); // the catalogue is whole
+        return true;
+    }
+    put(message, "\nError: can't open archive %s: %s\n", path, why.data());
+    return false;
+}
+
+void putImageVolume(const char* path, const ImageBuffer& buffer, const ImageEntry& entry,
+                    std::size_t k, VolumeSet& set) {
+    char name[ImageEntryFileNameSize];
+    imageEntryFileName(entry, name);
+    PathBuffer label{};
+    if (k == 0) {
+        put(label, "%s/%s", path, name);
+    } else {
+        put(label, "%s/%s (volume %zu)", path, name, k);
+    }
+    const auto data = imageEntryData(std::span(buffer.bytes.data(), buffer.size), entry);
+    putVolumeBytes(set, k, label.data(), imageEntryHobetaHeader(entry), data.data(), data.size());
+}
+
+} // namespace
+
+bool isImageFile(const char* path) {
+    ImageFormat format{};
+    return isImagePath(path, format);
+}
+
+bool findImageArchive(const char* typed, ImageArchiveName& place) {
+    place = ImageArchiveName{};
+    const std::size_t length = strnlen(typed, MaxPathLength + 1);
+    if (length > MaxPathLength) return false;
+    if (isImagePath(typed, place.format)) {
+        std::memcpy(place.image.data(), typed, length);
+        return true;
+    }
+    const std::size_t prefix = directoryPrefixLength(typed);
+    if (prefix < 2 || typed[prefix] == '\0') return false;
+    std::memcpy(place.image.data(), typed, prefix - 1); // without the '/'
+    place.image[prefix - 1] = '\0';
+    if (!isImagePath(place.image.data(), place.format)) return false;
+    // The internal name comes from the last component as from any archive name.
+    ArchiveState probe;
+    if (!setArchiveName(probe, typed + prefix) || !settleArchiveName(probe)) return false;
+    place.named = true;
+    place.name = probe.internalName;
+    return true;
+}
+
+ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
+                                     std::span<const char* const> moreImages, ImageBuffer& buffer,
+                                     VolumeSet& set, ArchiveState& archive,
+                                     RecoveryReport& report) {
+    ImageGatherResult result;
+    auto& message = result.message;
+    clearVolumeSet(set);
+    const char* first = place.image.data();
+    if (!openImage(first, place.format, buffer, report, result)) {
+        result.outcome = ImageGather::Failed;
+        return result;
+    }
+    const ImageArchiveList archives = imageArchives(buffer.catalogue);
+    ImageVolumes volumes;
+    if (place.named) {
+        volumes = imageArchiveVolumes(buffer.catalogue, place.name);
+    } else if (archives.count == 1) {
+        volumes = imageArchiveVolumes(buffer.catalogue,
+                                      buffer.catalogue.entries[archives.entries[0]].name);
+    }
+    if (volumes.count == 0) {
+        result.outcome = ImageGather::NoArchive;
+        std::array<char, 2048> names{};
+        listArchives(buffer.catalogue, archives, names.data(), names.size());
+        int wantedLength = static_cast<int>(InternalNameSize);
+        while (wantedLength > 0 && place.name[static_cast<std::size_t>(wantedLength) - 1] == ' ')
+            --wantedLength;
+        const std::size_t later = imageContinuationVolumes(buffer.catalogue).count;
+        if (archives.count == 0 && later > 0) {
+            put(message,
+                "\nError: no archive in %s: it begins with %zu later volume%s of a series; give "
+                "the image with volume 0 first\n",
+                first, later, later == 1 ? "" : "s");
+        } else if (archives.count == 0) {
+            put(message, "\nError: no archive in %s\n", first);
+        } else if (place.named) {
+            put(message, "\nError: no archive %.*s in %s; it holds %s\n", wantedLength,
+                reinterpret_cast<const char*>(place.name.data()), first, names.data());
+        } else {
+            put(message, "\nError: %s holds %zu archives: %s; name one as %s/NAME\n", first,
+                archives.count, names.data(), first);
+        }
+        return result;
+    }
+
+    const ImageEntry& volume0 = buffer.catalogue.entries[volumes.entries[0]];
+    std::copy(volume0.name.begin(), volume0.name.end(), archive.internalName.begin());
+    // archive.name: image/NAME, for the messages that name the archive.
+    char name[ImageEntryFileNameSize];
+    const std::size_t nameLength = imageEntryFileName(volume0, name);
+    name[nameLength - 3] = '\0';
+    put(archive.name, "%s/%s", first, name);
+    archive.nameLength = strnlen(archive.name.data(), archive.name.size());
+
+    // One file shorter than a volume is the one-file archive; otherwise the volumes of a
+    // series, numbered on across the images.
+    set.series = volumes.count > 1 || volume0.length == VolumeCapacity || !moreImages.empty();
+    set.count = set.series ? MaxVolumes : 1;
+    std::size_t k = 0;
+    for (std::size_t v = 0; v < volumes.count; ++v) {
+        putImageVolume(first, buffer, buffer.catalogue.entries[volumes.entries[v]], k++, set);
+    }
+    for (const char* image : moreImages) {
+        ImageFormat format{};
+        if (!imageFormatOfName(image, format) ||
+            !openImage(image, format, buffer, report, result)) {
+            result.outcome = ImageGather::Failed;
+            return result;
+        }
+        const ImageVolumes more = imageContinuationVolumes(buffer.catalogue);
+        if (more.count == 0) reportProblem(report, "%s holds no volume of %s", image, name);
+        for (std::size_t v = 0; v < more.count; ++v) {
+            if (k == MaxVolumes) {
+                reportProblem(report, "%s: volumes past volume 9 not read", image);
+                break;
+            }
+            putImageVolume(image, buffer, buffer.catalogue.entries[more.entries[v]], k++, set);
+        }
+    }
+    for (; k < set.count; ++k) {
+        put(set.files[k].label, "volume %zu in the images given", k);
+    }
+    return result;
+}
+
+} // namespace vorlak

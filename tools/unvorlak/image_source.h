@@ -1,0 +1,60 @@
+// Archives stored in TR-DOS disk images. "disk.trd" names the image's only archive and
+// "disk.trd/NAME" the archive whose internal name NAME gives (as vorlak names one it writes
+// there); further images given right after it carry the rest of a series, each continuing with
+// the "********" volumes its catalogue begins with.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "archive/archive_state.h"
+#include "image/image_reader.h"
+#include "recovery.h"
+#include "volume_set.h"
+
+namespace vorlak {
+
+constexpr std::size_t MaxImageBytes = std::max<std::size_t>(TrdImageSize, SclMaxSize);
+
+// One image at a time, as read, and its catalogue.
+struct ImageBuffer {
+    std::array<std::uint8_t, MaxImageBytes> bytes{};
+    std::size_t size = 0;
+    ImageCatalogue catalogue;
+};
+
+struct ImageArchiveName {
+    PathBuffer image{}; // the image file
+    ImageFormat format = ImageFormat::Trd;
+    bool named = false; // disk.trd/NAME
+    InternalName name{};
+};
+
+// True when typed is a regular .trd or .scl file (extension in any case), or such a file, '/'
+// and an archive name.
+[[nodiscard]] bool findImageArchive(const char* typed, ImageArchiveName& place);
+
+// True when path is a regular .trd or .scl file: one more image of the series.
+[[nodiscard]] bool isImageFile(const char* path);
+
+enum class ImageGather : std::uint8_t {
+    Gathered,  // set holds the archive's volumes; report the problems met on the way
+    Failed,    // an image could not be read or is unusable; message says why
+    NoArchive, // no archive of that name, or several and none named: message lists them
+};
+
+struct [[nodiscard]] ImageGatherResult {
+    ImageGather outcome = ImageGather::Gathered;
+    std::array<char, MaxPathLength + 2400> message{};
+};
+
+// Reads the images in order and puts the archive's volume files into set, named in messages
+// as image/FILE; archive.name becomes image/NAME and archive.internalName the archive's name.
+ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
+                                     std::span<const char* const> moreImages, ImageBuffer& buffer,
+                                     VolumeSet& set, ArchiveState& archive, RecoveryReport& report);
+
+} // namespace vorlak

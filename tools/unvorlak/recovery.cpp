@@ -1,0 +1,506 @@
+#include "recovery.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "archive/entry_header.h"
+#include "entry_decode.h"
+#include "format/byte_order.h"
+#include "pc_name.h"
+
+namespace vorlak {
+
+namespace {
+
+constexpr std::uint32_t Capacity = VolumeCapacity;
+constexpr std::uint8_t ArchiveMark[] = {'V', 'R', 'K'};
+constexpr std::uint8_t ContinuationName[] = {'*', '*', '*', '*', '*', '*', '*', '*'};
+
+// The content of the archive as the walk sees it: place k of the set holds avail[k] bytes of
+// content from position k x 65280 on. A run of content goes on from one place into the next
+// only when the first is full.
+struct Walk {
+    VolumeSet& set; // places may be swapped when the volumes are found out of order
+    ArchiveImage& image;
+    RecoveryReport& report;
+    std::span<std::uint8_t> scratch;
+    std::array<std::uint32_t, MaxVolumes> avail{};
+    std::array<bool, MaxVolumes> lengthTrusted{}; // the length field gave the content's end
+    // A volume whose length field fits and is below 65280, with all its data there: the last
+    // one, unless an entry runs past its end into a later file.
+    std::array<bool, MaxVolumes> endsContent{};
+    std::array<std::uint32_t, MaxVolumes> dataSize{}; // the volume's data bytes, whole sectors
+    std::array<std::uint32_t, MaxVolumes> present{};  // of them, how many the file has
+    std::size_t lastFile = 0;                         // the last file of the set that is there
+    bool endsFull = false; // the content ended at the end of a full volume with no file behind
+};
+
+void addProblem(RecoveryReport& report, const char* format, va_list args) {
+    if (report.problemCount == report.problems.size()) {
+        ++report.problemsLeftOut;
+        return;
+    }
+    ProblemText& text = report.problems[report.problemCount++];
+    std::vsnprintf(text.data(), text.size(), format, args);
+}
+
+[[gnu::format(printf, 2, 3)]] void problem(RecoveryReport& report, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    addProblem(report, format, args);
+    va_end(args);
+}
+
+const char* label(const Walk& walk, std::size_t k) {
+    return walk.set.files[k].label.data();
+}
+
+// A later file of the series is there: this one must then be full.
+bool followed(const VolumeSet& set, std::size_t k) {
+    for (std::size_t j = k + 1; j < set.count; ++j) {
+        if (set.files[j].present || set.files[j].unreadable) return true;
+    }
+    return false;
+}
+
+bool hasMark(const HobetaHeader& header, std::size_t k) {
+    if (std::memcmp(header.data() + HobetaField::Type, ArchiveMark, sizeof ArchiveMark) != 0)
+        return false;
+    return k == 0 || std::memcmp(header.data() + HobetaField::Name, ContinuationName,
+                                 sizeof ContinuationName) == 0;
+}
+
+// Checks file k and settles how many of its content bytes the walk may use.
+void checkVolume(Walk& walk, std::size_t k) {
+    const VolumeFile& file = walk.set.files[k];
+    RecoveryReport& report = walk.report;
+    const std::size_t before = report.problemCount + report.problemsLeftOut;
+    const char* name = label(walk, k);
+    walk.avail[k] = 0;
+    if (file.unreadable) {
+        problem(report, "%s can't be read", name);
+    } else if (!file.present) {
+        return; // reported where the walk meets the gap
+    } else if (file.headerBytes < HobetaHeaderSize || file.dataBytes < SectorSize) {
+        problem(report, "%s is too short for a volume: %llu bytes", name,
+                static_cast<unsigned long long>(file.headerBytes + file.dataBytes));
+    } else {
+        const std::uint8_t* header = file.header.data();
+        const unsigned stored = readLe16(header + HobetaField::Checksum);
+        const unsigned computed = hobetaChecksum(header);
+        if (stored != computed)
+            problem(report, "%s: header checksum is %04X, should be %04X", name, stored, computed);
+
+        // The data size: the size field when it is a whole number of sectors, else what the
+        // file has in whole sectors.
+        const unsigned sizeField = readLe16(header + HobetaField::SizeLow);
+        std::uint32_t dataSize = sizeField;
+        if (sizeField == 0 || sizeField % SectorSize != 0 || sizeField > Capacity) {
+            dataSize = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(file.dataBytes / SectorSize * SectorSize, Capacity));
+            problem(report, "%s: size field %u is no whole number of sectors; %u sectors read",
+                    name, sizeField, dataSize / 256u);
+        } else if (file.dataBytes > dataSize) {
+            const std::uint64_t extra = file.dataBytes - dataSize;
+            problem(report, "%s: %llu byte%s after the last sector, ignored", name,
+                    static_cast<unsigned long long>(extra), extra == 1 ? "" : "s");
+        } else if (file.dataBytes < dataSize) {
+            problem(report, "%s: cut short: %llu of %u data bytes present", name,
+                    static_cast<unsigned long long>(file.dataBytes), dataSize);
+        }
+        const auto present =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(file.dataBytes, dataSize));
+
+        const unsigned length = readLe16(header + HobetaField::Length);
+        const bool fits = length > 0 && length <= dataSize && dataSize - length < SectorSize;
+        std::uint32_t content = length;
+        walk.lengthTrusted[k] = fits;
+        walk.dataSize[k] = dataSize;
+        walk.present[k] = present;
+        if (!fits) {
+            content = dataSize;
+            problem(report, "%s: length field %u does not fit %u sectors; read to the last sector",
+                    name, length, dataSize / 256u);
+        }
+        walk.endsContent[k] = fits && length < Capacity && present >= length;
+        if (!hasMark(file.header, k)) {
+            problem(report,
+                    k == 0 ? "%s: no archive mark (\"VRK\" at header bytes 8 to 10)"
+                           : "%s: no archive mark (\"********VRK\" at header bytes 0 to 10)",
+                    name);
+        } else if (k == 0) {
+            report.volume0Named = true;
+            std::copy_n(header + HobetaField::Name, InternalNameSize, report.name.begin());
+        }
+        walk.avail[k] = std::min(content, present);
+    }
+    if (report.problemCount + report.problemsLeftOut != before) report.damaged = true;
+}
+
+// The end of the run of content that position p lies in; p itself when p holds no content.
+std::uint32_t runEnd(const Walk& walk, std::uint32_t p) {
+    std::size_t k = p / Capacity;
+    if (k >= walk.set.count || p - k * Capacity >= walk.avail[k]) return p;
+    std::uint32_t end = static_cast<std::uint32_t>(k * Capacity + walk.avail[k]);
+    while (walk.avail[k] == Capacity && k + 1 < walk.set.count && walk.avail[k + 1] > 0) {
+        ++k;
+        end = static_cast<std::uint32_t>(k * Capacity + walk.avail[k]);
+    }
+    return end;
+}
+
+// Where the next run of content begins after a run that ended at p; 0 when none does.
+std::uint32_t nextRun(const Walk& walk, std::uint32_t p) {
+    for (std::size_t k = (p + Capacity - 1) / Capacity; k < walk.set.count; ++k) {
+        if (walk.avail[k] > 0) return static_cast<std::uint32_t>(k * Capacity);
+    }
+    return 0;
+}
+
+const std::uint8_t* at(const Walk& walk, std::uint32_t p) {
+    return walk.set.data.data() + p;
+}
+
+std::uint32_t fileOffset(std::uint32_t p) {
+    return static_cast<std::uint32_t>(HobetaHeaderSize + p % Capacity);
+}
+
+// Fields an entry written by vorlak can have: a known method and mode, a stored size that is
+// one of the sizes the TR-DOS fields allow, an imploded one no larger.
+bool plausible(const EntryFields& fields) {
+    if (fields.flags > 1) return false;
+    const SizeCandidates sizes = unpackedSizes(fields);
+    switch (static_cast<EntryMethod>(fields.method)) {
+    case EntryMethod::Stored:
+        for (std::size_t i = 0; i < sizes.count; ++i) {
+            if (fields.packedSize == sizes.sizes[i]) return true;
+        }
+        return false;
+    case EntryMethod::Imploded:
+        return fields.packedSize > 0 &&
+               fields.packedSize <=
+                   *std::max_element(sizes.sizes.begin(), sizes.sizes.begin() + sizes.count);
+    }
+    return false;
+}
+
+bool decodesToCrc(Walk& walk, const EntryFields& fields, std::uint32_t p) {
+    return decodeEntry(fields, at(walk, p + EntryHeaderSize), walk.scratch.data()).check ==
+           EntryCheck::Ok;
+}
+
+bool allZero(const Walk& walk, std::uint32_t from, std::uint32_t to) {
+    return std::all_of(at(walk, from), at(walk, to), [](std::uint8_t b) { return b == 0; });
+}
+
+void lose(Walk& walk, const LostEntry& lost) {
+    RecoveryReport& report = walk.report;
+    report.damaged = true;
+    if (lost.cause != LostCause::NoWholeEntry) ++report.namedLost;
+    if (report.lostCount < report.lost.size()) report.lost[report.lostCount++] = lost;
+}
+
+// Bytes that hold no whole entry; header, when they begin with an entry header that is
+// damaged, names them.
+void loseBytes(Walk& walk, std::uint32_t from, std::uint32_t to,
+               const EntryFields* header = nullptr) {
+    if (to <= from) return;
+    const std::size_t k = from / Capacity;
+    LostEntry lost{.before = walk.report.entries,
+                   .cause = header != nullptr ? LostCause::DamagedHeader : LostCause::NoWholeEntry,
+                   .volume = static_cast<std::uint8_t>(k),
+                   .bytes = to - from};
+    if (header != nullptr) {
+        lost.fields = *header;
+        problem(walk.report,
+                "%s: lost: its entry header at offset %u of %s is damaged; %u bytes "
+                "skipped",
+                hobetaFileName(*header).data(), fileOffset(from), label(walk, k), to - from);
+    } else {
+        problem(walk.report, "%s: %u bytes at offset %u skipped: no whole entry in them",
+                label(walk, k), to - from, fileOffset(from));
+    }
+    lose(walk, lost);
+}
+
+// An entry whose header is there but whose data run past the end of the run at end.
+void loseEntry(Walk& walk, const EntryFields& fields, std::uint32_t end) {
+    const PcName name = hobetaFileName(fields);
+    const std::size_t next = end / Capacity;
+    LostEntry lost{.before = walk.report.entries, .fields = fields};
+    if (end % Capacity == 0 && walk.set.series && next < MaxVolumes) {
+        lost.cause = LostCause::MissingVolume;
+        lost.volume = static_cast<std::uint8_t>(next);
+        const VolumeFile& file = walk.set.files[next];
+        const char* state = file.present               ? "unusable"
+                            : file.unreadable          ? "unreadable"
+                            : followed(walk.set, next) ? "missing"
+                                                       : "not found";
+        problem(walk.report, "%s: lost: it continues into volume %zu, which is %s", name.data(),
+                next, state);
+    } else {
+        lost.cause = LostCause::ContentEnds;
+        lost.volume = static_cast<std::uint8_t>((end - 1) / Capacity);
+        problem(walk.report, "%s: lost: the content of %s ends inside it", name.data(),
+                label(walk, lost.volume));
+    }
+    lose(walk, lost);
+}
+
+// The first entry in [from, end) that is whole, plausible and confirmed by its CRC.
+bool findEntry(Walk& walk, std::uint32_t from, std::uint32_t end, std::uint32_t& found) {
+    for (std::uint32_t q = from; end - q >= EntryHeaderSize && q < end; ++q) {
+        const EntryFields fields = readEntryFields(at(walk, q));
+        if (!plausible(fields) || end - q - EntryHeaderSize < fields.packedSize) continue;
+        if (decodesToCrc(walk, fields, q)) {
+            found = q;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool append(Walk& walk, std::uint32_t p, std::uint32_t size) {
+    if (walk.image.append(at(walk, p), size) != AppendResult::Appended) return false;
+    ++walk.report.entries;
+    return true;
+}
+
+// Reports the volumes missing from volume first up to the next file there.
+void reportGap(Walk& walk, std::size_t first) {
+    for (std::size_t k = first; k < walk.lastFile; ++k) {
+        const VolumeFile& file = walk.set.files[k];
+        if (file.present || file.unreadable) return;
+        walk.report.damaged = true;
+        problem(walk.report, "volume %zu is missing: no %s", k, label(walk, k));
+    }
+}
+
+// At the end of a volume that ends the content: the files behind it are no part of the
+// archive (an update stopped between two renames leaves such a file, and vorlak ignores it).
+void noteFilesBehind(Walk& walk, std::size_t last) {
+    for (std::size_t k = last + 1; k < walk.set.count; ++k) {
+        if (walk.set.files[k].present || walk.set.files[k].unreadable) {
+            problem(walk.report, "%s ends the archive (length %u): %s and later files not read",
+                    label(walk, last),
+                    readLe16(walk.set.files[last].header.data() + HobetaField::Length),
+                    label(walk, k));
+            return;
+        }
+    }
+}
+
+// A volume whose length ends the content before its last sector, while an entry runs on past
+// it and a later file is there: the length field was damaged, and the volume is read as full.
+bool readAsFull(Walk& walk, std::uint32_t end, const char* what) {
+    const std::size_t k = (end - 1) / Capacity;
+    if (!walk.endsContent[k] || end != k * Capacity + walk.avail[k] || !followed(walk.set, k) ||
+        walk.dataSize[k] != Capacity || walk.present[k] != Capacity) {
+        return false;
+    }
+    walk.endsContent[k] = false;
+    walk.report.damaged = true;
+    problem(walk.report, "%s: length field %u, yet %s runs on past it; read as %u", label(walk, k),
+            walk.avail[k], what, Capacity);
+    walk.avail[k] = Capacity;
+    return true;
+}
+
+// The entry at p is whole and its data decode to its CRC.
+bool soundAt(Walk& walk, std::uint32_t p) {
+    const std::uint32_t end = runEnd(walk, p);
+    if (end - p < EntryHeaderSize) return false;
+    const EntryFields fields = readEntryFields(at(walk, p));
+    return plausible(fields) && end - p - EntryHeaderSize >= fields.packedSize &&
+           decodesToCrc(walk, fields, p);
+}
+
+void swapPlaces(Walk& walk, std::size_t a, std::size_t b) {
+    std::swap(walk.set.files[a], walk.set.files[b]);
+    std::swap_ranges(volumeData(walk.set, a), volumeData(walk.set, a) + Capacity,
+                     volumeData(walk.set, b));
+    std::swap(walk.avail[a], walk.avail[b]);
+    std::swap(walk.lengthTrusted[a], walk.lengthTrusted[b]);
+    std::swap(walk.endsContent[a], walk.endsContent[b]);
+    std::swap(walk.dataSize[a], walk.dataSize[b]);
+    std::swap(walk.present[a], walk.present[b]);
+}
+
+// The entry at p, claimed to end at claimedEnd, is not sound and runs from a full volume into
+// the next one: when the volumes are out of order, a later one continues it. Each later file is
+// tried in that place, and the first that makes the entry decode to its CRC is kept there.
+// An entry header right at the start of a volume only counts when it is impossible (so a
+// damaged first entry never moves a volume that is in its place).
+bool reorderFor(Walk& walk, std::uint32_t p, std::uint32_t claimedEnd, bool impossibleHeader) {
+    std::size_t m = p / Capacity + 1; // the volume the entry runs into
+    if (claimedEnd <= m * Capacity) {
+        if (!impossibleHeader || p % Capacity != 0) return false;
+        m = p / Capacity; // the volume it should begin
+    }
+    if (m == 0 || m >= walk.lastFile || walk.avail[m] == 0) return false;
+    for (std::size_t j = m + 1; j <= walk.lastFile; ++j) {
+        if (walk.avail[j] == 0) continue;
+        swapPlaces(walk, m, j);
+        if (soundAt(walk, p)) {
+            walk.report.damaged = true;
+            problem(walk.report, "%s follows %s: the volumes are out of order; read in this order",
+                    label(walk, m), label(walk, m - 1));
+            return true;
+        }
+        swapPlaces(walk, m, j);
+    }
+    return false;
+}
+
+void walkEntries(Walk& walk) {
+    std::uint32_t p = 0;
+    bool searching = false;        // for an entry header, after a gap or damage
+    std::uint32_t skippedFrom = 0; // searching: where the bytes no entry holds begin
+    // searching after a damaged entry header in step with the entries: its fields
+    bool headerDamaged = false;
+    EntryFields damaged{};
+    const auto skip = [&](std::uint32_t to) {
+        loseBytes(walk, skippedFrom, to, headerDamaged ? &damaged : nullptr);
+        headerDamaged = false;
+    };
+    for (;;) {
+        const std::uint32_t end = runEnd(walk, p);
+        if (p >= end) {
+            if (searching) skip(p);
+            // Where the run stopped: inside volume k, or at the end of a full volume k.
+            const std::size_t k = p == 0 ? 0 : (p - 1) / Capacity;
+            if (p > 0 && walk.endsContent[k] && p == k * Capacity + walk.avail[k]) {
+                noteFilesBehind(walk, k);
+                return;
+            }
+            const std::uint32_t next = nextRun(walk, p);
+            reportGap(walk, p == 0 ? 0 : k + 1);
+            if (next == 0) {
+                walk.endsFull = p > 0 && p % Capacity == 0 && k == walk.lastFile;
+                return;
+            }
+            p = skippedFrom = next;
+            searching = true;
+            continue;
+        }
+        if (searching) {
+            std::uint32_t found = 0;
+            if (!findEntry(walk, p, end, found)) {
+                skip(end);
+                p = skippedFrom = end;
+                continue;
+            }
+            skip(found);
+            p = found;
+            searching = false;
+        }
+        // In step with the entries: the header at p is taken as it is, as vorlak's loader
+        // takes it, unless its fields are impossible.
+        const std::uint32_t last = (end - 1) / Capacity;
+        if (!walk.lengthTrusted[last] && allZero(walk, p, end)) {
+            p = end; // the filler of a last volume whose length field was wrong
+            continue;
+        }
+        const bool headerWhole = end - p >= EntryHeaderSize;
+        const EntryFields fields = headerWhole ? readEntryFields(at(walk, p)) : EntryFields{};
+        if (!headerWhole && readAsFull(walk, end, "an entry header")) continue;
+        if ((!headerWhole || !plausible(fields)) &&
+            reorderFor(walk, p, p + static_cast<std::uint32_t>(EntryHeaderSize), true)) {
+            continue;
+        }
+        if (!headerWhole || !plausible(fields)) {
+            // Right behind a whole entry, or at the start, a header was due here: it is
+            // damaged, and still names its entry.
+            headerDamaged = headerWhole;
+            damaged = fields;
+            searching = true;
+            skippedFrom = p;
+            p = headerWhole ? p + 1 : end;
+            continue;
+        }
+        const auto dataEnd = static_cast<std::uint32_t>(p + EntryHeaderSize + fields.packedSize);
+        if (dataEnd > end) {
+            if (readAsFull(walk, end, hobetaFileName(fields).data())) continue;
+            if (reorderFor(walk, p, dataEnd, false)) continue;
+            loseEntry(walk, fields, end);
+            p = end;
+            continue;
+        }
+        const bool sound = decodesToCrc(walk, fields, p);
+        if (!sound && reorderFor(walk, p, dataEnd, false)) continue;
+        if (!append(walk, p, dataEnd - p)) {
+            problem(walk.report, "too many entries to hold; the rest is left out");
+            walk.report.damaged = true;
+            return;
+        }
+        if (sound || dataEnd == end) {
+            p = dataEnd;
+            continue;
+        }
+        // A damaged entry: go on behind it only when another entry seems to begin there;
+        // otherwise its size field may be what was damaged, and the next entry is looked for
+        // from its data on.
+        if (end - dataEnd >= EntryHeaderSize && plausible(readEntryFields(at(walk, dataEnd)))) {
+            p = dataEnd;
+            continue;
+        }
+        std::uint32_t found = 0;
+        if (findEntry(walk, p + EntryHeaderSize, end, found)) {
+            if (found < dataEnd) {
+                walk.report.damaged = true;
+                problem(walk.report,
+                        "%s: damaged: an entry found at offset %u of %s lies inside it",
+                        hobetaFileName(fields).data(), fileOffset(found),
+                        label(walk, found / Capacity));
+            }
+            loseBytes(walk, dataEnd, found);
+            p = found;
+        } else {
+            loseBytes(walk, dataEnd, end);
+            p = end;
+        }
+    }
+}
+
+} // namespace
+
+void clearRecoveryReport(RecoveryReport& report) {
+    report.problemCount = report.problemsLeftOut = 0;
+    report.lostCount = report.namedLost = report.entries = 0;
+    report.damaged = report.volume0Named = false;
+}
+
+void reportProblem(RecoveryReport& report, const char* format, ...) {
+    report.damaged = true;
+    va_list args;
+    va_start(args, format);
+    addProblem(report, format, args);
+    va_end(args);
+}
+
+void recoverArchive(VolumeSet& set, ArchiveImage& image, RecoveryReport& report,
+                    std::span<std::uint8_t> scratch) {
+    Walk walk{set, image, report, scratch};
+    for (std::size_t k = 0; k < set.count; ++k) {
+        if (set.files[k].present || set.files[k].unreadable) walk.lastFile = k;
+    }
+    const std::size_t lastFile = walk.lastFile;
+    for (std::size_t k = 0; k <= lastFile; ++k) checkVolume(walk, k);
+    walkEntries(walk);
+
+    // A full last volume may be the archive's end or the last one left of a longer series.
+    if (set.series && lastFile + 1 < MaxVolumes && walk.endsFull) {
+        const bool reported = std::any_of(
+            report.lost.begin(), report.lost.begin() + report.lostCount, [&](const LostEntry& l) {
+                return l.cause == LostCause::MissingVolume && l.volume == lastFile + 1;
+            });
+        if (!reported) {
+            problem(report, "%s is full: possibly incomplete: no volume %zu found",
+                    label(walk, lastFile), lastFile + 1);
+        }
+    }
+}
+
+} // namespace vorlak
