@@ -43,6 +43,7 @@ ReadResult loadEntries(VolumeReader& reader, std::span<std::uint8_t> readBuffer)
 
 OpenResult openArchive(ArchiveState& archive, std::span<std::uint8_t> readBuffer) {
     OpenResult result;
+    archive.loadedSize = 0;
     if (!settleArchiveName(archive)) {
         result.outcome = OpenOutcome::Failed;
         result.error = ErrorCode::CantOpenArchive;
@@ -70,6 +71,7 @@ OpenResult openArchive(ArchiveState& archive, std::span<std::uint8_t> readBuffer
     result.firstVolumeValid = reader.firstVolumeValid;
     if (loaded.status == ReadStatus::Ended) {
         result.outcome = OpenOutcome::Loaded;
+        archive.loadedSize = archive.image.appendPosition;
     } else {
         result.outcome = OpenOutcome::Failed;
         result.error = loaded.error;

@@ -12,6 +12,8 @@
 #include "implode/imploder.h"
 #include "intake/intake.h"
 #include "platform/console.h"
+#include "platform/lock.h"
+#include "platform/process.h"
 
 namespace vorlak {
 
@@ -44,6 +46,7 @@ int finish(int status) {
 } // namespace
 
 int runVorlak(int argc, const char* const* argv) {
+    ignoreWriteSignals();
     printBanner();
     CommandLine line;
     if (argc < 2 || !scanArguments(argc, argv, line) || line.archiveName == nullptr) {
@@ -61,6 +64,14 @@ int runVorlak(int argc, const char* const* argv) {
     }
     archive.image.appendPosition = 0;
 
+    // Another run on the same archive finishes its update before this one reads the archive, so
+    // that this run adds to what that one wrote. Holding the lock alone, the run may clear away
+    // what runs that were stopped left behind.
+    // The lock lasts until the process ends.
+    DirectoryLock lock;
+    if (lockDirectoryOf(lock, archive.name.data(), LockMode::Exclusive)) {
+        removeStaleTemporaries(lock);
+    }
     const OpenResult opened = openArchive(archive, run.buffers.input);
     // An archive whose first volume is valid is named before anything else is said about it.
     if (opened.firstVolumeValid) {

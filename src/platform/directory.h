@@ -35,7 +35,9 @@ enum class PlaceResult : std::uint8_t {
 
 // Gives the file under temporaryName the name finalName in the same directory. With replace a
 // file standing there is replaced at once (a link there is replaced itself, not followed);
-// without, the rename happens only when nothing stands there, checked and done in one step.
+// without, the rename happens only when nothing stands there, checked and done in one step
+// where the file system can (an exclusive rename or a second link); elsewhere the name is
+// claimed first by creating an empty file there exclusively, and the file renamed over it.
 [[nodiscard]] PlaceResult placeFile(const Directory& directory, const char* temporaryName,
                                     const char* finalName, bool replace);
 

@@ -12,6 +12,7 @@
 #include "platform/directory.h"
 #include "platform/file.h"
 #include "platform/file_replace.h"
+#include "platform/lock.h"
 #include "platform/path_limits.h"
 #include "platform/system_calls.h"
 #include "support/e2e.h"
@@ -81,11 +82,12 @@ TEST_F(SystemCallTest, EveryServiceReportsTheFailureOfTheCallsBeneathIt) {
     failing(calls.mkdir), failing(calls.rename), failing(calls.renameat), failing(calls.renameat2);
     failing(calls.link), failing(calls.linkat), failing(calls.unlink), failing(calls.unlinkat);
     failing(calls.opendir), failing(calls.readdir), failing(calls.closedir);
+    failing(calls.flock);
 
     std::array<char, MaxPathLength + 1> name{};
     File file;
     Directory other;
-    bool movedAway = false;
+    DirectoryLock lock;
     char byte = 0;
     std::uint64_t size = 0;
     DirSearch search;
@@ -104,7 +106,7 @@ TEST_F(SystemCallTest, EveryServiceReportsTheFailureOfTheCallsBeneathIt) {
     EXPECT_FALSE(syncFile(open));
     EXPECT_FALSE(createFileBeside(file, old.c_str(), name));
     EXPECT_FALSE(createTemporaryIn(directory, file, name));
-    EXPECT_FALSE(keepFileBeside(old.c_str(), name, movedAway));
+    EXPECT_FALSE(keepFileBeside(old.c_str(), name));
     EXPECT_FALSE(renameFile(old.c_str(), dir.at("new").c_str()));
     EXPECT_EQ(placeFile(directory, "old", "new", true), PlaceResult::Failed);
     EXPECT_EQ(placeFile(directory, "old", "new", false), PlaceResult::Failed);
@@ -112,6 +114,7 @@ TEST_F(SystemCallTest, EveryServiceReportsTheFailureOfTheCallsBeneathIt) {
     EXPECT_FALSE(deleteFile(old.c_str()));
     EXPECT_FALSE(openDirectory(other, dir.at("made").c_str(), true));
     EXPECT_FALSE(searchFirst(search, (dir.path() + "/*").c_str(), found));
+    EXPECT_FALSE(lockDirectoryOf(lock, old.c_str(), LockMode::Exclusive));
 
     resetSystemCalls();
     closeFile(open);

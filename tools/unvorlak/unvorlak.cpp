@@ -9,6 +9,7 @@
 #include "help_text.h"
 #include "options.h"
 #include "platform/console.h"
+#include "platform/lock.h"
 #include "wildcard.h"
 
 namespace vorlak {
@@ -29,7 +30,10 @@ int loadArchive(UnvorlakRun& run, const UnvorlakOptions& options) {
         return UnvorlakStatus::Unusable;
     }
     archive.image.appendPosition = 0;
+    DirectoryLock lock; // an update under way finishes before the archive is read
+    (void)lockDirectoryOf(lock, archive.name.data(), LockMode::Shared);
     const OpenResult opened = openArchive(archive, run.loaderBuffer);
+    unlockDirectory(lock);
     const bool silent = options.quiet || options.command == Command::Pipe;
     if (opened.firstVolumeValid && !silent) {
         consolePrint("%s", searchingMessage(archive.internalName, run.message));
