@@ -90,6 +90,14 @@ int renameUnlessFailing(const char* from, const char* to) {
     return real.rename(from, to);
 }
 
+int linkUnlessFailing(const char* from, const char* to) {
+    if (faultPlan().failLinks) {
+        errno = EPERM;
+        return -1;
+    }
+    return real.link(from, to);
+}
+
 } // namespace
 
 FaultPlan& faultPlan() {
@@ -108,6 +116,7 @@ void installFaultCalls() {
     calls.write = writeWithinBudget;
     calls.fsync = syncUnlessFailing;
     calls.rename = renameUnlessFailing;
+    calls.link = linkUnlessFailing;
 }
 
 } // namespace vorlak::test

@@ -19,6 +19,7 @@ struct FaultPlan {
     bool failSync = false;         // flushing a file to the disk fails
     int failingRename = -1;        // number (from 0) of the rename that fails; -1 for none
     int renamesSeen = 0;
+    bool failLinks = false; // a second link to a file fails with EPERM, as without hard links
     std::string unopenable; // a path that cannot be opened
 };
 
