@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include "platform/path_limits.h"
@@ -69,7 +70,12 @@ bool openDirectory(Directory& directory, const char* path, bool create) {
     if (directory.fd < 0 && create && errno == ENOENT && makeDirectories(path)) {
         directory.fd = openAsDirectory(path);
     }
-    return directory.fd >= 0;
+    if (directory.fd < 0) return false;
+    // Shared, as every run that writes here holds it: an update cleaning up stale temporaries
+    // (it holds the lock exclusively) waits until this run's temporaries are placed or gone. A
+    // file system without locks only loses that guard.
+    (void)retryInterrupted([&] { return systemCalls().flock(directory.fd, LOCK_SH); });
+    return true;
 }
 
 void closeDirectory(Directory& directory) {

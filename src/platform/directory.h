@@ -14,7 +14,9 @@ struct Directory {
 };
 
 // Opens path as a directory. With create, a missing directory is made first, missing parents
-// included (mode 0777 less the umask). False when there is no directory there afterwards.
+// included (mode 0777 less the umask). False when there is no directory there afterwards. The
+// directory is locked shared while it is open (see platform/lock.h), waiting for an update in
+// it to end, so that no update takes this run's temporaries there for stale ones.
 [[nodiscard]] bool openDirectory(Directory& directory, const char* path, bool create);
 
 // Closes the directory if it is open.

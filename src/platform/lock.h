@@ -31,8 +31,10 @@ struct DirectoryLock {
 void unlockDirectory(DirectoryLock& lock);
 
 // With the lock held exclusively: removes the hidden temporary files (".vorlak-" and 12 hex
-// digits) that runs stopped before their end left in the directory. A temporary that a living
-// process still has open and locked is left alone, and so is anything that is no regular file.
+// digits) that runs stopped before their end left in the directory. No living run of either
+// program has temporaries there then (each holds the directory's lock while it has), except
+// one whose archive's files lead here through links: a temporary that a process still has
+// open, and so locked, is left alone, and so is anything that is no regular file.
 void removeStaleTemporaries(const DirectoryLock& lock);
 
 } // namespace vorlak

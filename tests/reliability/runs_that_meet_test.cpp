@@ -154,6 +154,22 @@ TEST(RunsThatMeet, SecondRunWaitsForTheLockAndReadsWhatTheFirstWrote) {
     }
 }
 
+// Extraction into a directory where an update holds the lock waits for it to end: the update
+// would take the extraction's temporaries for stale ones.
+TEST(RunsThatMeet, ExtractionWaitsForAnUpdateInItsDirectory) {
+    TempDir dir;
+    dir.writeAll(archiveFiles("sub/arch", "ARCH", storedEntriesOfSize(3000, 12)));
+    ASSERT_EQ(::mkdir(dir.at("out").c_str(), 0755), 0);
+    HeldLock lock(dir.at("out"));
+    ASSERT_TRUE(lock.held());
+    const Started run = start(unvorlakBinary(), dir, {"-d", "out", "sub/arch"});
+    EXPECT_TRUE(waitsForLock(run.pid)) << "the extraction did not wait for the lock";
+    lock.release();
+    const RunResult result = finish(run);
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(leftovers(dir.files()), std::vector<std::string>{});
+}
+
 TEST(RunsThatMeet, StaleTemporariesAreRemovedByTheNextUpdate) {
     TempDir dir;
     const std::string old = storedEntriesOfSize(3000, 4);
