@@ -3,6 +3,7 @@
 // a later volume, and a rename that fails after others have been done.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <vector>
 
 #include "archive/archive_messages.h"
@@ -183,6 +184,46 @@ TEST_F(FaultTest, UpdatesWithoutHardLinks) {
         EXPECT_EQ(test::writeWith(*loaded.archive, added).outcome, WriteOutcome::Written);
         expectFiles(dir, archiveFiles("W", "OLD", old + added));
     }
+}
+
+// Another process removes the one file just before the update that grows it into a series
+// does: the removal finds its work done.
+TEST_F(FaultTest, OneFileAlreadyGoneWhenItIsRemoved) {
+    TempDir dir;
+    const std::string old = entriesOfSize(30000, 29);
+    dir.writeAll(archiveFiles("W", "OLD", old));
+    LoadResult loaded = loadArchive(dir.at("W"));
+    ASSERT_EQ(loaded.result.outcome, OpenOutcome::Loaded);
+    const std::string oneFile = dir.at("W.$V");
+    test::faultPlan().beforeUnlink = [&](const char* path) {
+        if (oneFile == path) ::unlink(path);
+    };
+    const std::string added = entriesOfSize(40000, 30);
+    EXPECT_EQ(test::writeWith(*loaded.archive, added).outcome, WriteOutcome::Written);
+    expectFiles(dir, archiveFiles("W", "OLD", old + added));
+}
+
+// The removal fails after another process has put its own file at a name the update had just
+// installed: the undo gives back the old archive and leaves that file alone.
+TEST_F(FaultTest, UndoLeavesAloneWhatAnotherProcessPutInPlace) {
+    TempDir dir;
+    const std::string old = entriesOfSize(30000, 31);
+    dir.writeAll(archiveFiles("W", "OLD", old));
+    LoadResult loaded = loadArchive(dir.at("W"));
+    ASSERT_EQ(loaded.result.outcome, OpenOutcome::Loaded);
+    const std::string oneFile = dir.at("W.$V");
+    test::faultPlan().failingUnlink = oneFile;
+    test::faultPlan().beforeUnlink = [&](const char* path) {
+        if (oneFile != path) return;
+        dir.write("theirs", "another run's volume");
+        ::rename(dir.at("theirs").c_str(), dir.at("W.$V1").c_str());
+    };
+    const WriteResult written = test::writeWith(*loaded.archive, entriesOfSize(40000, 32));
+    EXPECT_EQ(written.outcome, WriteOutcome::CantCreate);
+    EXPECT_EQ(std::string(written.volume.data()), oneFile);
+    FileMap expected = archiveFiles("W", "OLD", old);
+    expected["W.$V1"] = "another run's volume";
+    expectFiles(dir, expected);
 }
 
 } // namespace

@@ -98,6 +98,16 @@ int linkUnlessFailing(const char* from, const char* to) {
     return real.link(from, to);
 }
 
+int unlinkWithPlan(const char* path) {
+    FaultPlan& plan = faultPlan();
+    if (plan.beforeUnlink) plan.beforeUnlink(path);
+    if (plan.failingUnlink == path) {
+        errno = EIO;
+        return -1;
+    }
+    return real.unlink(path);
+}
+
 } // namespace
 
 FaultPlan& faultPlan() {
@@ -117,6 +127,7 @@ void installFaultCalls() {
     calls.fsync = syncUnlessFailing;
     calls.rename = renameUnlessFailing;
     calls.link = linkUnlessFailing;
+    calls.unlink = unlinkWithPlan;
 }
 
 } // namespace vorlak::test

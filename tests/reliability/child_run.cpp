@@ -64,6 +64,14 @@ void drain(int fd, std::string& sink) {
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
     }
     if (options.intervention) {
+        // The leak checker of the sanitizer build cannot work in a traced process.
+        std::string sanitizer;
+        if (const char* given = std::getenv("ASAN_OPTIONS")) {
+            sanitizer = given;
+            sanitizer += ':';
+        }
+        sanitizer += "detect_leaks=0";
+        ::setenv("ASAN_OPTIONS", sanitizer.c_str(), 1);
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(TraceRefusedStatus);
         ::raise(SIGSTOP); // the parent sets its options before anything else happens
     }
@@ -330,6 +338,7 @@ bool isLink(long number) {
 Intervention killAtCallWithoutLinks(int nth, long* what) {
     int seen = 0;
     return [=](SyscallStop& stop) mutable {
+        if (seen == 0 && stop.number != SYS_flock) return false; // not started yet
         if (++seen >= nth) {
             *what = stop.number;
             ::kill(stop.pid, SIGKILL);

@@ -68,8 +68,9 @@ Intervention atOpen(std::string suffix, int nth, std::function<void()> action);
 // change or a mkdir. *what receives the call's name when it is reached.
 Intervention failNthChange(int nth, int error, std::string* what);
 // Makes every link (link, linkat) fail with EPERM, as on a file system without hard links, and
-// kills the child at the entry of its nth (from 1) system call once it has started; *what
-// receives that call's number.
+// kills the child at the entry of its nth (from 1) system call counted from its first flock
+// (before it takes the lock on the archive a run changes nothing); *what receives that call's
+// number.
 Intervention killAtCallWithoutLinks(int nth, long* what);
 // Makes every exclusive rename (renameat2 with RENAME_NOREPLACE) fail with EINVAL and every
 // link with EPERM, as on a file system that has neither; never lets the child go.

@@ -148,6 +148,7 @@ TEST(InterruptedUpdate, EveryCallOfAnUpdateWithoutHardLinksLeavesOldOrNew) {
             EXPECT_EQ(leftovers(dir.files()), std::vector<std::string>{});
         }
         EXPECT_GT(killed, 50);
+        RecordProperty(std::string("kill points, ") + c.what, killed);
     }
 }
 

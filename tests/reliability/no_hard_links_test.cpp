@@ -177,6 +177,7 @@ TEST(NoHardLinks, KilledAtEveryCallOfAnUpdate) {
         }
     }
     EXPECT_GT(killed, 50);
+    RecordProperty("kill points", killed);
 }
 
 // Extraction without -o: every file arrives, and a file that is there already stays as it was,
