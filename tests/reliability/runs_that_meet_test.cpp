@@ -198,6 +198,39 @@ TEST(RunsThatMeet, StaleTemporariesAreRemovedByTheNextUpdate) {
     EXPECT_EQ(::stat(dir.at(".vorlak-aaaaaaaaaaaa").c_str(), &info), 0);
 }
 
+// In a directory others may write to, a link planted at a name the archive does not have yet
+// (a new volume, the other form's name) is refused, wherever it leads: nothing is written.
+TEST(RunsThatMeet, LinksPlantedAtNamesTheArchiveDoesNotHaveYet) {
+    struct Case {
+        const char* what;
+        std::size_t oldSize;
+        const char* planted;
+        const char* leadsTo; // "" for a link into nowhere
+    };
+    const Case cases[] = {
+        {"volume 1 of a one file growing into a series", 60000, "arch.$V1", "important"},
+        {"volume 1 of a one file growing into a series, dangling", 60000, "arch.$V1", ""},
+        {"a new volume of a series", 100000, "arch.$V2", "important"},
+        {"the series name beside a one file", 3000, "arch.$V0", "important"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.writeAll(archiveFiles("arch", "ARCH", storedEntriesOfSize(c.oldSize, 13)));
+        dir.write("GAME.$C", gameFile(c.oldSize == 100000 ? 40000 : 10000, 14));
+        dir.write("important", "keep me");
+        const std::string target = *c.leadsTo != '\0' ? dir.at(c.leadsTo) : dir.at("nowhere");
+        ASSERT_EQ(::symlink(target.c_str(), dir.at(c.planted).c_str()), 0);
+        const FileMap before = dir.files();
+        const RunResult result = runBinary(vorlakBinary(), dir, {"arch", "GAME.$C"});
+        EXPECT_EQ(result.status, 255);
+        EXPECT_TRUE(endsWith(result.out,
+                             std::string("\nFatal Error: Can't create/update ") + c.planted + "\n"))
+            << result.out;
+        EXPECT_EQ(differences(dir.files(), before), "");
+    }
+}
+
 // A console that is a closed pipe (vorlak ... | head -n 3 once head has gone) changes nothing:
 // the same archive is written as with a console.
 TEST(RunsThatMeet, ConsoleThatIsAClosedPipe) {
