@@ -67,7 +67,8 @@ bool copyBeside(const char* path, std::span<char> kept) {
         total += got;
     }
     closeFile(source);
-    const bool copied = total == size && setFileMode(copy, original.mode) && syncFile(copy);
+    const bool copied = total == size && original.kind == PathKind::Regular &&
+                        setFileMode(copy, original.mode) && syncFile(copy);
     closeFile(copy);
     if (!copied) (void)systemCalls().unlink(kept.data());
     return copied;

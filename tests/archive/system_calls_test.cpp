@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 #include <type_traits>
+#include <unistd.h>
 
 #include "fault_seams.h"
 #include "platform/dir_search.h"
@@ -120,6 +121,50 @@ TEST_F(SystemCallTest, EveryServiceReportsTheFailureOfTheCallsBeneathIt) {
     closeFile(open);
     closeDirectory(directory);
     EXPECT_EQ(dir.files(), (test::FileMap{{"old", "bytes"}}));
+}
+
+// Without exclusive renames and without hard links a file is still placed only where nothing
+// stands: not over a file, nor over a link, dangling or not.
+TEST_F(SystemCallTest, PlacingWithoutExclusiveRenameOrLinks) {
+    SystemCalls& calls = systemCalls();
+    calls.renameat2 = [](int, const char*, int, const char*, unsigned) {
+        errno = EINVAL;
+        return -1;
+    };
+    calls.linkat = [](int, const char*, int, const char*, int) {
+        errno = EPERM;
+        return -1;
+    };
+    test::TempDir dir;
+    dir.write("taken", "someone else's");
+    ASSERT_EQ(::symlink("taken", dir.at("link").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", dir.at("dangling").c_str()), 0);
+    Directory directory;
+    ASSERT_TRUE(openDirectory(directory, dir.path().c_str(), false));
+    struct Case {
+        const char* name;
+        PlaceResult expected;
+    };
+    for (const Case c :
+         {Case{"free", PlaceResult::Placed}, Case{"taken", PlaceResult::Exists},
+          Case{"link", PlaceResult::Exists}, Case{"dangling", PlaceResult::Exists}}) {
+        SCOPED_TRACE(c.name);
+        File file;
+        std::array<char, 64> temporary{};
+        ASSERT_TRUE(createTemporaryIn(directory, file, temporary));
+        ASSERT_EQ(writeBytes(file, "new", 3), 3u);
+        closeFile(file);
+        EXPECT_EQ(placeFile(directory, temporary.data(), c.name, false), c.expected);
+        if (c.expected != PlaceResult::Placed) {
+            EXPECT_TRUE(removeFromDirectory(directory, temporary.data()));
+        }
+    }
+    closeDirectory(directory);
+    resetSystemCalls();
+    EXPECT_EQ(dir.files(), (test::FileMap{{"free", "new"}, {"taken", "someone else's"}}));
+    char target[16] = {};
+    EXPECT_EQ(::readlink(dir.at("dangling").c_str(), target, sizeof target - 1), 7);
+    EXPECT_STREQ(target, "nowhere");
 }
 
 } // namespace
