@@ -1,5 +1,5 @@
-// Meets updates of one archive by real processes started together, ROUNDS times for each kind
-// of meeting (500 when not given), and prints what was lost:
+// Meets updates (and reads) of one archive by real processes started together, ROUNDS times for
+// each kind of meeting (500 when not given), and prints what was lost:
 //
 //   concurrency_stress [ROUNDS]
 //
@@ -15,15 +15,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: concurrency_stress [ROUNDS]\n");
         return 2;
     }
-    std::printf("%-14s %7s %14s %13s %14s %16s\n", "meeting", "rounds", "archives lost",
-                "updates lost", "updates failed", "temporaries left");
+    std::printf("%-14s %7s %14s %13s %14s %16s %11s\n", "meeting", "rounds", "archives lost",
+                "updates lost", "updates failed", "temporaries left", "reads torn");
     int lost = 0;
     for (const vorlak::test::MeetingKind& kind : vorlak::test::meetingKinds()) {
         const vorlak::test::MeetingTally t = vorlak::test::runMeetings(kind, rounds);
-        std::printf("%-14s %7d %14d %13d %14d %16d\n", kind.name, t.rounds, t.archivesLost,
-                    t.updatesLost, t.updatesFailed, t.temporariesLeft);
+        std::printf("%-14s %7d %14d %13d %14d %16d %11d\n", kind.name, t.rounds, t.archivesLost,
+                    t.updatesLost, t.updatesFailed, t.temporariesLeft, t.readsTorn);
         std::fflush(stdout);
-        lost += t.archivesLost + t.updatesLost + t.updatesFailed + t.temporariesLeft;
+        lost += t.archivesLost + t.updatesLost + t.updatesFailed + t.temporariesLeft + t.readsTorn;
     }
     return lost == 0 ? 0 : 1;
 }

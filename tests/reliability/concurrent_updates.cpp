@@ -1,6 +1,7 @@
 #include "reliability/concurrent_updates.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -16,7 +17,7 @@ const std::vector<MeetingKind>& meetingKinds() {
     static const std::vector<MeetingKind> kinds = {
         {"grow/grow", 60000, {10000, 8000}},           {"grow/keep", 60000, {10000, 100}},
         {"same file", 30000, {3000, 3000}, true},      {"series/series", 100000, {3000, 4000}},
-        {"three writers", 60000, {2000, 3000, 10000}},
+        {"three writers", 60000, {2000, 3000, 10000}}, {"grow/read", 60000, {10000}, false, 2},
     };
     return kinds;
 }
@@ -35,13 +36,22 @@ std::string inputName(const MeetingKind& kind, std::size_t writer) {
     return stemOf(kind, writer) + ".$C";
 }
 
-// Starts one vorlak per writer, all held at a pipe until every one is forked, then let go
-// together; returns their exit statuses.
+// Where reader k of a round in dir leaves what it read: beside dir, not in it.
+std::string readerOutput(const TempDir& dir, int k) {
+    std::string path = dir.path();
+    path += ".read";
+    path += std::to_string(k);
+    return path;
+}
+
+// Starts one vorlak per writer and one unvorlak -p per reader, all held at a pipe until every
+// one is forked, then let go together; returns the exit statuses, the writers' first.
 std::vector<int> runTogether(const TempDir& dir, const MeetingKind& kind) {
     int gate[2];
     if (::pipe(gate) != 0) throw std::runtime_error("pipe failed");
     std::vector<pid_t> children;
-    for (std::size_t w = 0; w < kind.added.size(); ++w) {
+    const int writers = static_cast<int>(kind.added.size());
+    for (int c = 0; c < writers + kind.readers; ++c) {
         const pid_t child = ::fork();
         if (child < 0) throw std::runtime_error("fork failed");
         if (child == 0) {
@@ -50,11 +60,17 @@ std::vector<int> runTogether(const TempDir& dir, const MeetingKind& kind) {
             while (::read(gate[0], &byte, 1) < 0 && errno == EINTR) {
             }
             const int devNull = ::open("/dev/null", O_RDWR);
+            const int out = c < writers ? devNull
+                                        : ::open(readerOutput(dir, c - writers).c_str(),
+                                                 O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(devNull, 0);
-            ::dup2(devNull, 1);
+            ::dup2(out, 1);
             ::dup2(devNull, 2);
             if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-            execBinary(vorlakBinary(), {"arch", inputName(kind, w)});
+            if (c < writers) {
+                execBinary(vorlakBinary(), {"arch", inputName(kind, static_cast<std::size_t>(c))});
+            }
+            execBinary(unvorlakBinary(), {"-p", "arch"});
         }
         children.push_back(child);
     }
@@ -68,6 +84,19 @@ std::vector<int> runTogether(const TempDir& dir, const MeetingKind& kind) {
         statuses.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     }
     return statuses;
+}
+
+std::string readAndRemove(const std::string& path) {
+    std::string bytes;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[65536];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+            bytes.append(buffer, got);
+        }
+        std::fclose(file);
+    }
+    std::remove(path.c_str());
+    return bytes;
 }
 
 } // namespace
@@ -95,6 +124,13 @@ MeetingTally runMeetings(const MeetingKind& kind, int rounds) {
         ++tally.rounds;
         tally.temporariesLeft += static_cast<int>(leftovers(dir.files()).size());
         const RunResult loaded = runBinary(unvorlakBinary(), dir, {"-p", "arch"});
+        // A reader sees the archive before the update or after it, never a mix: with one writer
+        // that is the old data or what is there now.
+        for (int k = 0; k < kind.readers; ++k) {
+            const std::string read = readAndRemove(readerOutput(dir, k));
+            const int status = statuses[kind.added.size() + static_cast<std::size_t>(k)];
+            if (status != 0 || (read != oldData && read != loaded.out)) ++tally.readsTorn;
+        }
         if (loaded.status != 0 || loaded.out.compare(0, oldData.size(), oldData) != 0) {
             ++tally.archivesLost;
             continue;

@@ -14,6 +14,7 @@ TEST(ConcurrentUpdates, EveryUpdateOfRunsThatMeetIsKept) {
         EXPECT_EQ(t.updatesLost, 0);
         EXPECT_EQ(t.updatesFailed, 0);
         EXPECT_EQ(t.temporariesLeft, 0);
+        EXPECT_EQ(t.readsTorn, 0);
     }
 }
 
