@@ -48,6 +48,7 @@ OpenResult finishLoad(VolumeReader& reader, std::span<std::uint8_t> readBuffer) 
     result.firstVolumeValid = reader.firstVolumeValid;
     if (loaded.status == ReadStatus::Ended) {
         result.outcome = OpenOutcome::Loaded;
+        reader.archive.loadedSize = reader.archive.image.appendPosition;
     } else {
         result.outcome = OpenOutcome::Failed;
         result.error = loaded.error;
@@ -60,6 +61,7 @@ OpenResult finishLoad(VolumeReader& reader, std::span<std::uint8_t> readBuffer) 
 
 OpenResult openArchive(ArchiveState& archive, std::span<std::uint8_t> readBuffer) {
     OpenResult result;
+    archive.loadedSize = 0;
     if (!settleArchiveName(archive)) {
         result.outcome = OpenOutcome::Failed;
         result.error = ErrorCode::CantOpenArchive;
@@ -88,6 +90,7 @@ OpenResult openArchive(ArchiveState& archive, std::span<std::uint8_t> readBuffer
 OpenResult loadArchiveVolumes(ArchiveState& archive, std::span<const MemoryVolume> volumes,
                               std::span<std::uint8_t> readBuffer) {
     VORLAK_ASSERT(!volumes.empty() && archive.mode != VolumeMode::None);
+    archive.loadedSize = 0;
     VolumeReader reader{.archive = archive, .memory = volumes};
     return finishLoad(reader, readBuffer);
 }

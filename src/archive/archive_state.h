@@ -36,6 +36,7 @@ struct ArchiveState {
     std::size_t nameLength = 0;
     VolumeMode mode = VolumeMode::None;
     InternalName internalName{};
+    std::uint32_t loadedSize = 0; // content bytes openArchive read from the files on disk
 };
 
 // Sets the typed name. False when it, with the suffix the loader may append, would not fit a

@@ -2,37 +2,45 @@
 
 #include <cstring>
 
-#include "platform/file_replace.h"
-
 namespace vorlak {
 
 namespace {
 
-bool sameFile(const PathInfo& info, std::uint64_t device, std::uint64_t inode) {
-    return info.device == device && info.inode == inode;
+// True when two looks at one name saw the same thing: nothing both times, or the same file.
+bool sameEntry(const PathInfo& now, const PathInfo& before) {
+    if (before.kind == PathKind::Missing) return now.kind == PathKind::Missing;
+    return isSameFile(now, before.device, before.inode);
 }
 
-// Puts back every old file that was moved or renamed over and removes every new file; what each
-// replacement needs follows from its flags. A kept file that cannot be put back stays under its
+// Closes a replacement's new file; the set is done with writing it.
+void release(Replacement& r) {
+    closeFile(r.file);
+}
+
+// Puts back every old file that was renamed over and removes every new file. Only a target that
+// still holds the file this set put there is given back its old file or removed; whatever
+// another process put there is left alone. A kept file that cannot be put back stays under its
 // hidden name rather than being lost.
 void undoReplacements(ReplacementSet& set) {
     for (std::size_t i = set.count; i-- > 0;) {
         Replacement& r = set.files[i];
+        release(r);
         if (r.installed) {
+            const PathInfo now = inspectEntry(r.target.data());
+            const bool ours = isSameFile(now, r.written.device, r.written.inode);
             if (r.keptOld) {
-                (void)renameFile(r.kept.data(), r.target.data());
-            } else if (!r.replacesOld) {
-                deleteFile(r.target.data()); // nothing stood there before
-            }
-        } else {
-            deleteFile(r.fresh.data());
-            if (r.keptOld) {
-                if (r.oldMovedAway) {
+                if (ours) {
                     (void)renameFile(r.kept.data(), r.target.data());
                 } else {
-                    deleteFile(r.kept.data());
+                    deleteFile(r.kept.data()); // another file has replaced the new one since
                 }
+            } else if (r.old.kind == PathKind::Missing && ours) {
+                (void)removeIfSame(r.target.data(), now); // nothing stood there before
             }
+        } else {
+            // Names this set made for itself, each unique: nobody else has a file there.
+            deleteFile(r.fresh.data());
+            if (r.keptOld) deleteFile(r.kept.data());
         }
     }
     set.count = 0;
@@ -40,48 +48,73 @@ void undoReplacements(ReplacementSet& set) {
 
 } // namespace
 
-bool beginReplacement(ReplacementSet& set, const char* finalName, File& file) {
+bool beginReplacement(ReplacementSet& set, const char* finalName, File& file, bool followLinks) {
     file.fd = -1;
     if (set.count >= set.files.size()) return false;
     Replacement& r = set.files[set.count];
     r = Replacement{};
-    if (!resolveLinks(finalName, r.target)) return false;
-
-    const PathInfo old = inspectPath(r.target.data());
-    if (old.kind == PathKind::Other) return false;
+    PathInfo old;
+    if (followLinks) {
+        if (!resolveLinks(finalName, r.target)) return false;
+        old = inspectPath(r.target.data());
+    } else {
+        const std::size_t length = std::strlen(finalName);
+        if (length >= r.target.size()) return false;
+        std::memcpy(r.target.data(), finalName, length + 1);
+        old = inspectEntry(r.target.data()); // a link here is refused below, never followed
+    }
+    if (old.kind != PathKind::Missing && old.kind != PathKind::Regular) return false;
     if (old.kind == PathKind::Regular && !old.writable) return false;
-    r.replacesOld = old.kind == PathKind::Regular;
-    r.device = old.device;
-    r.inode = old.inode;
+    r.old = old;
     // Two final names leading to one file would have the second overwrite the first.
     for (std::size_t i = 0; i < set.count; ++i) {
         const Replacement& other = set.files[i];
         if (std::strcmp(other.target.data(), r.target.data()) == 0) return false;
-        if (r.replacesOld && other.replacesOld && sameFile(old, other.device, other.inode)) {
+        if (old.kind == PathKind::Regular && isSameFile(other.old, old.device, old.inode)) {
             return false;
         }
     }
 
     if (!createFileBeside(file, r.target.data(), r.fresh)) return false;
     ++set.count; // from here on the new file is the set's to remove
-    if (r.replacesOld && !setFileMode(file, old.mode)) {
-        closeFile(file);
+    r.file = file;
+    r.written = inspectFile(file);
+    if (r.written.kind != PathKind::Regular ||
+        (old.kind == PathKind::Regular && !setFileMode(file, old.mode))) {
+        release(r);
+        file.fd = -1;
         return false;
     }
     return true;
 }
 
 CommitResult commitReplacements(ReplacementSet& set, const char* removal) {
+    // What stands at the name to remove is settled before anything changes: that, and only that,
+    // is removed at the end.
+    PathInfo toRemove{};
+    if (removal != nullptr) {
+        toRemove = inspectEntry(removal);
+        if (toRemove.kind == PathKind::Other) {
+            undoReplacements(set);
+            return {CommitOutcome::RemovalFailed};
+        }
+    }
     // Last file first. An update only appends, so the full volumes before the old last one come
     // back byte for byte, and a run stopped between two renames leaves a series that loads as
     // the old archive (its last volume is not full, or the next new one is not there yet) or as
-    // the new one (from its old last volume on, everything is new).
+    // the new one (from its old last volume on, everything is new). Each old file stays in place
+    // until the rename of its replacement takes it away in the same step.
     for (std::size_t i = set.count; i-- > 0;) {
         Replacement& r = set.files[i];
+        // The target must still hold what the set saw there when it began.
+        if (!sameEntry(inspectEntry(r.target.data()), r.old)) {
+            undoReplacements(set);
+            return {CommitOutcome::FileFailed, i};
+        }
         // The last rename either happens or changes nothing, so only the files renamed before
         // it need a way back, unless a removal still follows that may fail.
-        if (r.replacesOld && (i > 0 || removal != nullptr)) {
-            if (!keepFileBeside(r.target.data(), r.kept, r.oldMovedAway)) {
+        if (r.old.kind == PathKind::Regular && (i > 0 || removal != nullptr)) {
+            if (!keepFileBeside(r.target.data(), r.kept)) {
                 undoReplacements(set);
                 return {CommitOutcome::FileFailed, i};
             }
@@ -94,21 +127,27 @@ CommitResult commitReplacements(ReplacementSet& set, const char* removal) {
         r.installed = true;
     }
     // A file that stays where it should have gone would be found instead of the new ones.
-    if (removal != nullptr && pathExists(removal) && !isReplacementTarget(set, removal) &&
-        !deleteFile(removal)) {
-        undoReplacements(set);
-        return {CommitOutcome::RemovalFailed};
+    if (toRemove.kind != PathKind::Missing && !isReplacementTarget(set, removal)) {
+        const RemoveOutcome removed = removeIfSame(removal, toRemove);
+        if (removed != RemoveOutcome::Removed && removed != RemoveOutcome::Gone) {
+            undoReplacements(set);
+            return {CommitOutcome::RemovalFailed};
+        }
     }
     for (std::size_t i = 0; i < set.count; ++i) {
         Replacement& r = set.files[i];
         if (r.keptOld) deleteFile(r.kept.data());
+        release(r);
         syncDirectoryOf(r.target.data());
     }
     return {CommitOutcome::Committed};
 }
 
 void discardReplacements(ReplacementSet& set) {
-    for (std::size_t i = 0; i < set.count; ++i) deleteFile(set.files[i].fresh.data());
+    for (std::size_t i = 0; i < set.count; ++i) {
+        release(set.files[i]);
+        deleteFile(set.files[i].fresh.data());
+    }
     set.count = 0;
 }
 
@@ -117,9 +156,7 @@ bool isReplacementTarget(const ReplacementSet& set, const char* path) {
     if (entry.kind != PathKind::Regular) return false;
     for (std::size_t i = 0; i < set.count; ++i) {
         const PathInfo written = inspectPath(set.files[i].target.data());
-        if (written.kind == PathKind::Regular && sameFile(entry, written.device, written.inode)) {
-            return true;
-        }
+        if (isSameFile(written, entry.device, entry.inode)) return true;
     }
     return false;
 }

@@ -1,6 +1,8 @@
 // Replacing the files of an archive all together or not at all. Each new file is written under
 // a temporary name beside its final place and flushed; only when every one is ready are they
 // renamed into place. A failure at any step leaves every old file as it was and no new one.
+// The set only ever touches what it made itself or saw in place when it began: before each
+// step the file concerned is checked by device and inode, never taken by its name alone.
 #pragma once
 
 #include <array>
@@ -9,19 +11,19 @@
 
 #include "archive/archive_state.h"
 #include "platform/file.h"
+#include "platform/file_replace.h"
 
 namespace vorlak {
 
 struct Replacement {
-    PathBuffer target{};       // where the final name's symbolic links end: the file to replace
-    PathBuffer fresh{};        // the new file's temporary name, beside the target
-    PathBuffer kept{};         // the old file's second name while the set is renamed into place
-    bool replacesOld = false;  // a regular file stood at the target
-    bool keptOld = false;      // kept holds the old file
-    bool oldMovedAway = false; // ... and the target no longer does
-    bool installed = false;    // fresh has been renamed onto the target
-    std::uint64_t device = 0;  // the old file's identity
-    std::uint64_t inode = 0;
+    PathBuffer target{};    // the file to replace or create
+    PathBuffer fresh{};     // the new file's temporary name, beside the target
+    PathBuffer kept{};      // a second copy of the old file while the set is renamed into place
+    File file{};            // the new file, open (and so marked in use) until the set is done
+    PathInfo old{};         // what stood at the target when the set began: Missing or Regular
+    PathInfo written{};     // the new file
+    bool keptOld = false;   // kept holds the old file
+    bool installed = false; // fresh has been renamed onto the target
 };
 
 struct ReplacementSet {
@@ -29,17 +31,20 @@ struct ReplacementSet {
     std::size_t count = 0;
 };
 
-// Adds finalName to the set and creates its new file, open for writing in file: with the old
-// file's mode when one is replaced, otherwise 0666 less the umask. False, with nothing left
-// open, when the name stands for something other than a regular file (also behind symbolic
-// links), for a file this process may not write, for a file already in the set, or when the new
-// file cannot be made.
-[[nodiscard]] bool beginReplacement(ReplacementSet& set, const char* finalName, File& file);
+// Adds finalName to the set and creates its new file, open for writing in file (the set closes
+// it): with the old file's mode when one is replaced, otherwise 0666 less the umask. With
+// followLinks (a file the archive was loaded from) a symbolic link at finalName is followed and
+// the file where it ends is replaced; without, a link there, dangling or not, is refused. False,
+// with nothing left open, when the name stands for something other than a regular file, for a
+// file this process may not write, for a file already in the set, or when the new file cannot
+// be made.
+[[nodiscard]] bool beginReplacement(ReplacementSet& set, const char* finalName, File& file,
+                                    bool followLinks);
 
 enum class CommitOutcome : std::uint8_t {
     Committed,     // every new file is in place, and the removal is done
     FileFailed,    // the file with the index `file` could not be put in place
-    RemovalFailed, // the file to remove is still there
+    RemovalFailed, // the file to remove is still there, or another one stands there now
 };
 
 struct [[nodiscard]] CommitResult {
@@ -47,9 +52,10 @@ struct [[nodiscard]] CommitResult {
     std::size_t file = 0; // when FileFailed: its index in the set
 };
 
-// Renames every new file into place, the last one first, then removes the file at `removal`
-// (when given, when something stands there and it is not the very file just written there).
-// On a failure every old file is back as it was and every new one is gone.
+// Renames every new file into place, the last one first, then removes the directory entry
+// `removal` (when given, when something stood there as the commit began and it is not the very
+// file just written there). A removal that finds the entry already gone is done. On a failure
+// every old file is back as it was and every new one is gone.
 [[nodiscard]] CommitResult commitReplacements(ReplacementSet& set, const char* removal = nullptr);
 
 // Removes every new file of a set that is not to be committed.

@@ -17,10 +17,11 @@ namespace {
 
 // Writes n content bytes (1 to 65280) from the image at offset as the file fileName, under its
 // temporary name; header carries the name field already.
+// The set keeps the file open until it is done with it.
 WriteOutcome writeVolume(const ArchiveState& archive, ReplacementSet& set, const char* fileName,
-                         std::uint32_t offset, std::uint32_t n, HobetaHeader& header) {
+                         bool loaded, std::uint32_t offset, std::uint32_t n, HobetaHeader& header) {
     File file;
-    if (!beginReplacement(set, fileName, file)) return WriteOutcome::CantCreate;
+    if (!beginReplacement(set, fileName, file, loaded)) return WriteOutcome::CantCreate;
     const auto sectors = static_cast<std::uint8_t>((n + SectorSize - 1) / SectorSize);
     header[HobetaField::Type] = 'V';
     header[HobetaField::Start] = 'R';
@@ -36,7 +37,6 @@ WriteOutcome writeVolume(const ArchiveState& archive, ReplacementSet& set, const
         writeBytes(file, header.data(), header.size()) == header.size() &&
         writeBytes(file, archive.image.bytes.data() + offset, dataBytes) == dataBytes &&
         syncFile(file);
-    closeFile(file);
     return written ? WriteOutcome::Written : WriteOutcome::WriteError;
 }
 
@@ -60,12 +60,35 @@ WriteResult writeArchive(const ArchiveState& archive) {
     auto nameOf = [&](std::uint32_t k, PathBuffer& name) {
         volumeFileName(archive, series ? std::optional<unsigned>(k) : std::nullopt, name);
     };
+    // Only a file the archive was loaded from may be a symbolic link that is followed; a link at
+    // any other name the archive is written under may have been planted by someone else.
+    const std::uint32_t loadedVolumes =
+        archive.mode == VolumeMode::Multi
+            ? (archive.loadedSize + VolumeCapacity - 1) / VolumeCapacity
+            : 0;
+    auto loaded = [&](std::uint32_t k) {
+        return series ? k < loadedVolumes : archive.mode == VolumeMode::Single;
+    };
+
+    // A B.$V0 beside a new one-file archive is not part of it: it goes once the archive is in
+    // place, if it is still what stood there before. A link at that name is no file of ours to
+    // remove.
+    PathBuffer otherForm{};
+    PathInfo otherFormBefore{};
+    if (!series) {
+        volumeFileName(archive, 0, otherForm);
+        otherFormBefore = inspectEntry(otherForm.data());
+        if (otherFormBefore.kind == PathKind::Link && archive.mode != VolumeMode::Multi) {
+            return WriteResult{WriteOutcome::CantCreate, otherForm};
+        }
+    }
+
     ReplacementSet set;
     PathBuffer fileName{};
     for (std::uint32_t k = 0; k * VolumeCapacity < size; ++k) {
         const std::uint32_t offset = k * VolumeCapacity;
         nameOf(k, fileName);
-        const WriteOutcome outcome = writeVolume(archive, set, fileName.data(), offset,
+        const WriteOutcome outcome = writeVolume(archive, set, fileName.data(), loaded(k), offset,
                                                  std::min(size - offset, VolumeCapacity), header);
         if (outcome != WriteOutcome::Written) {
             discardReplacements(set);
@@ -88,9 +111,9 @@ WriteResult writeArchive(const ArchiveState& archive) {
         return WriteResult{WriteOutcome::CantCreate, fileName};
     case CommitOutcome::RemovalFailed: return WriteResult{WriteOutcome::CantCreate, oneFileName};
     }
-    if (!series) {
-        volumeFileName(archive, 0, fileName);
-        if (!isReplacementTarget(set, fileName.data())) deleteFile(fileName.data());
+    if (!series && otherFormBefore.kind != PathKind::Missing &&
+        !isReplacementTarget(set, otherForm.data())) {
+        (void)removeIfSame(otherForm.data(), otherFormBefore);
     }
     return {};
 }

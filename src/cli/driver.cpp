@@ -16,6 +16,8 @@
 #include "intake/pattern_listings.h"
 #include "platform/console.h"
 #include "platform/file_identity.h"
+#include "platform/lock.h"
+#include "platform/process.h"
 
 namespace vorlak {
 
@@ -95,6 +97,7 @@ int writeInImage(RunState& run) {
 } // namespace
 
 int runVorlak(int argc, const char* const* argv) {
+    ignoreWriteSignals();
     printBanner();
     CommandLine line;
     if (argc < 2 || !scanArguments(argc, argv, line) || line.archiveName == nullptr) {
@@ -119,6 +122,15 @@ int runVorlak(int argc, const char* const* argv) {
 
     // A name inside a .trd or .scl file places the archive in that disk image.
     const bool inImage = findImagePlace(line.archiveName, run.place);
+    // Another run on the same archive finishes its update before this one reads the archive, so
+    // that this run adds to what that one wrote. Holding the lock alone, the run may clear away
+    // what runs that were stopped left behind.
+    // The lock lasts until the process ends.
+    DirectoryLock lock;
+    if (lockDirectoryOf(lock, inImage ? run.place.path.data() : archive.name.data(),
+                        LockMode::Exclusive)) {
+        removeStaleTemporaries(lock);
+    }
     std::optional<OpenResult> openedOrNot =
         inImage ? openInImage(run) : openArchive(archive, run.buffers.input);
     if (!openedOrNot.has_value()) return finish(StatusFailed);

@@ -140,14 +140,14 @@ ImageWriteResult writeArchiveToImage(ImagePlace& place, const ArchiveState& arch
 
     ReplacementSet set;
     File file;
-    if (!beginReplacement(set, place.path.data(), file)) {
+    // The image is followed through a link only when it is there already: a new one is created.
+    if (!beginReplacement(set, place.path.data(), file, place.exists)) {
         result.outcome = ImageWriteOutcome::CantCreate;
         return result;
     }
     const bool written =
         writeBytes(file, place.fresh.bytes.data(), place.fresh.size) == place.fresh.size &&
         syncFile(file);
-    closeFile(file);
     if (!written) {
         discardReplacements(set);
         result.outcome = ImageWriteOutcome::WriteError;

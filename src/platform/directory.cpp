@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include "platform/path_limits.h"
@@ -34,6 +35,34 @@ bool makeDirectories(const char* path) {
     return true;
 }
 
+// Without that rename and without hard links: an empty file created under the final name claims
+// it (the exclusive create fails when anything stands there, a link included), then the file
+// is renamed over it, as long as the name still holds that very placeholder.
+PlaceResult placeOverPlaceholder(const Directory& directory, const char* temporaryName,
+                                 const char* finalName) {
+    const SystemCalls& calls = systemCalls();
+    const int fd = retryInterrupted([&] {
+        return calls.openat(directory.fd, finalName,
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    });
+    if (fd < 0) return errno == EEXIST ? PlaceResult::Exists : PlaceResult::Failed;
+    struct stat made {};
+    const bool known = calls.fstat(fd, &made) == 0;
+    calls.close(fd);
+    struct stat named {};
+    if (known && calls.fstatat(directory.fd, finalName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == made.st_dev && named.st_ino == made.st_ino &&
+        calls.renameat(directory.fd, temporaryName, directory.fd, finalName) == 0) {
+        return PlaceResult::Placed;
+    }
+    // Only the placeholder made here is taken away again, never what replaced it.
+    if (known && calls.fstatat(directory.fd, finalName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == made.st_dev && named.st_ino == made.st_ino && named.st_size == 0) {
+        calls.unlinkat(directory.fd, finalName, 0);
+    }
+    return PlaceResult::Failed;
+}
+
 } // namespace
 
 bool openDirectory(Directory& directory, const char* path, bool create) {
@@ -41,7 +70,12 @@ bool openDirectory(Directory& directory, const char* path, bool create) {
     if (directory.fd < 0 && create && errno == ENOENT && makeDirectories(path)) {
         directory.fd = openAsDirectory(path);
     }
-    return directory.fd >= 0;
+    if (directory.fd < 0) return false;
+    // Shared, as every run that writes here holds it: an update cleaning up stale temporaries
+    // (it holds the lock exclusively) waits until this run's temporaries are placed or gone. A
+    // file system without locks only loses that guard.
+    (void)retryInterrupted([&] { return systemCalls().flock(directory.fd, LOCK_SH); });
+    return true;
 }
 
 void closeDirectory(Directory& directory) {
@@ -75,11 +109,13 @@ PlaceResult placeFile(const Directory& directory, const char* temporaryName, con
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return PlaceResult::Failed;
     // A file system without that rename: a second link fails just as surely when the name is
     // taken; the temporary name is dropped once the file stands under its own.
-    if (calls.linkat(directory.fd, temporaryName, directory.fd, finalName, 0) != 0) {
-        return errno == EEXIST ? PlaceResult::Exists : PlaceResult::Failed;
+    if (calls.linkat(directory.fd, temporaryName, directory.fd, finalName, 0) == 0) {
+        calls.unlinkat(directory.fd, temporaryName, 0);
+        return PlaceResult::Placed;
     }
-    calls.unlinkat(directory.fd, temporaryName, 0);
-    return PlaceResult::Placed;
+    if (errno == EEXIST) return PlaceResult::Exists;
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return PlaceResult::Failed;
+    return placeOverPlaceholder(directory, temporaryName, finalName);
 }
 
 bool removeFromDirectory(const Directory& directory, const char* name) {

@@ -14,7 +14,9 @@ struct Directory {
 };
 
 // Opens path as a directory. With create, a missing directory is made first, missing parents
-// included (mode 0777 less the umask). False when there is no directory there afterwards.
+// included (mode 0777 less the umask). False when there is no directory there afterwards. The
+// directory is locked shared while it is open (see platform/lock.h), waiting for an update in
+// it to end, so that no update takes this run's temporaries there for stale ones.
 [[nodiscard]] bool openDirectory(Directory& directory, const char* path, bool create);
 
 // Closes the directory if it is open.
@@ -35,7 +37,9 @@ enum class PlaceResult : std::uint8_t {
 
 // Gives the file under temporaryName the name finalName in the same directory. With replace a
 // file standing there is replaced at once (a link there is replaced itself, not followed);
-// without, the rename happens only when nothing stands there, checked and done in one step.
+// without, the rename happens only when nothing stands there, checked and done in one step
+// where the file system can (an exclusive rename or a second link); elsewhere the name is
+// claimed first by creating an empty file there exclusively, and the file renamed over it.
 [[nodiscard]] PlaceResult placeFile(const Directory& directory, const char* temporaryName,
                                     const char* finalName, bool replace);
 

@@ -12,6 +12,7 @@ namespace vorlak {
 enum class PathKind : std::uint8_t {
     Missing, // nothing there, or a link that leads nowhere
     Regular, // a regular file
+    Link,    // a symbolic link (inspectEntry only: inspectPath follows it)
     Other,   // a directory, device, socket, FIFO, or something that cannot be examined
 };
 
@@ -26,7 +27,7 @@ struct PathInfo {
 // What stands at path, following symbolic links.
 [[nodiscard]] PathInfo inspectPath(const char* path);
 
-// What stands at path itself: a symbolic link there is reported as Other, not followed.
+// What stands at path itself: a symbolic link there is reported as Link, not followed.
 [[nodiscard]] PathInfo inspectEntry(const char* path);
 
 // Writes to target the path where the chain of symbolic links at path ends (path itself when
@@ -51,9 +52,26 @@ void syncDirectoryOf(const char* path);
 // Renames from to to, atomically replacing a file that stands at to.
 [[nodiscard]] bool renameFile(const char* from, const char* to);
 
-// Keeps the file at path under a unique hidden name beside it, written to kept: as a second
-// link to the same file, or, where the file system has no hard links, by moving the file
-// there (movedAway is then true and path no longer exists).
-[[nodiscard]] bool keepFileBeside(const char* path, std::span<char> kept, bool& movedAway);
+// What the open file is: its identity, kind and mode.
+[[nodiscard]] PathInfo inspectFile(const File& file);
+
+// True when info describes a regular file with this device and inode.
+[[nodiscard]] bool isSameFile(const PathInfo& info, std::uint64_t device, std::uint64_t inode);
+
+// Keeps a second copy of the regular file at path under a unique hidden name beside it, written
+// to kept, while path itself stays as it is: a second link to the same file or, where the file
+// system has no hard links, a copy of its bytes and mode, flushed to the disk.
+[[nodiscard]] bool keepFileBeside(const char* path, std::span<char> kept);
+
+enum class RemoveOutcome : std::uint8_t {
+    Removed, // the file was there and is gone
+    Gone,    // nothing stood there any more
+    Changed, // another file stands there now; it was left alone
+    Failed,  // the file is there and could not be removed
+};
+
+// Removes the directory entry path (a link there itself, not what it leads to) only when it is
+// still what inspectEntry saw there as expected: the same kind, device and inode.
+[[nodiscard]] RemoveOutcome removeIfSame(const char* path, const PathInfo& expected);
 
 } // namespace vorlak

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,11 +27,14 @@ PathInfo describe(const char* path, int statError, const struct stat& info) {
             (statError == ENOENT || statError == ENOTDIR) ? PathKind::Missing : PathKind::Other;
         return result;
     }
-    result.kind = S_ISREG(info.st_mode) ? PathKind::Regular : PathKind::Other;
+    result.kind = S_ISREG(info.st_mode)   ? PathKind::Regular
+                  : S_ISLNK(info.st_mode) ? PathKind::Link
+                                          : PathKind::Other;
     result.mode = static_cast<std::uint32_t>(info.st_mode & 07777);
     result.device = static_cast<std::uint64_t>(info.st_dev);
     result.inode = static_cast<std::uint64_t>(info.st_ino);
-    result.writable = result.kind == PathKind::Regular && systemCalls().access(path, W_OK) == 0;
+    result.writable = result.kind == PathKind::Regular && path != nullptr &&
+                      systemCalls().access(path, W_OK) == 0;
     return result;
 }
 
@@ -43,14 +47,31 @@ std::uint64_t mix(std::uint64_t x) {
     return x ^ (x >> 31);
 }
 
-// Moves path onto a fresh empty file made for the purpose, so no other file is ever replaced.
-bool moveBeside(const char* path, std::span<char> kept) {
-    File placeholder;
-    if (!createFileBeside(placeholder, path, kept)) return false;
-    closeFile(placeholder);
-    if (systemCalls().rename(path, kept.data()) == 0) return true;
-    systemCalls().unlink(kept.data());
-    return false;
+// Copies the regular file at path into a new file under a side name of it, with its mode, and
+// flushes the copy; for file systems where a second link cannot be made.
+bool copyBeside(const char* path, std::span<char> kept) {
+    File source;
+    if (!openForReading(source, path)) return false;
+    const PathInfo original = inspectFile(source);
+    std::uint64_t size = 0;
+    File copy;
+    if (!fileSize(source, size) || !createFileBeside(copy, path, kept)) {
+        closeFile(source);
+        return false;
+    }
+    std::uint64_t total = 0;
+    unsigned char buffer[16384];
+    for (std::size_t got = sizeof buffer; got == sizeof buffer;) {
+        got = readBytes(source, buffer, sizeof buffer);
+        if (writeBytes(copy, buffer, got) != got) break;
+        total += got;
+    }
+    closeFile(source);
+    const bool copied = total == size && original.kind == PathKind::Regular &&
+                        setFileMode(copy, original.mode) && syncFile(copy);
+    closeFile(copy);
+    if (!copied) (void)systemCalls().unlink(kept.data());
+    return copied;
 }
 
 } // namespace
@@ -91,13 +112,11 @@ bool resolveLinks(const char* path, std::span<char> target) {
 }
 
 bool makeSideName(const char* path, unsigned attempt, std::span<char> name) {
-    static constexpr char Prefix[] = ".vorlak-";
-    static constexpr std::size_t PrefixLength = sizeof Prefix - 1;
-    static constexpr std::size_t Digits = 12;
+    static constexpr std::size_t PrefixLength = sizeof SideNamePrefix - 1;
     static constexpr char Hex[] = "0123456789abcdef";
 
     const std::size_t directoryLength = directoryPrefixLength(path);
-    if (directoryLength + PrefixLength + Digits + 1 > name.size()) return false;
+    if (directoryLength + SideNameLength + 1 > name.size()) return false;
 
     timespec now{};
     systemCalls().clock_gettime(CLOCK_REALTIME, &now);
@@ -108,9 +127,9 @@ bool makeSideName(const char* path, unsigned attempt, std::span<char> name) {
     char* out = name.data();
     std::memcpy(out, path, directoryLength);
     out += directoryLength;
-    std::memcpy(out, Prefix, PrefixLength);
+    std::memcpy(out, SideNamePrefix, PrefixLength);
     out += PrefixLength;
-    for (std::size_t i = 0; i < Digits; ++i, seed >>= 4) *out++ = Hex[seed & 15u];
+    for (std::size_t i = 0; i < SideNameDigits; ++i, seed >>= 4) *out++ = Hex[seed & 15u];
     *out = '\0';
     return true;
 }
@@ -126,6 +145,9 @@ bool createSideFile(int directoryFd, const char* path, int access, File& file,
                 access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
         });
         if (fd >= 0) {
+            // A new file: nobody else can hold a lock on it yet, and a file system without
+            // locks only makes the mark missing.
+            (void)systemCalls().flock(fd, LOCK_EX | LOCK_NB);
             file.fd = fd;
             return true;
         }
@@ -160,18 +182,40 @@ bool renameFile(const char* from, const char* to) {
     return systemCalls().rename(from, to) == 0;
 }
 
-bool keepFileBeside(const char* path, std::span<char> kept, bool& movedAway) {
-    movedAway = false;
+PathInfo inspectFile(const File& file) {
+    struct stat info {};
+    const int statError = file.fd >= 0 && systemCalls().fstat(file.fd, &info) == 0 ? 0 : EBADF;
+    PathInfo result = describe(nullptr, statError, info);
+    result.writable = false; // not asked of an open file
+    return result;
+}
+
+bool isSameFile(const PathInfo& info, std::uint64_t device, std::uint64_t inode) {
+    return info.kind == PathKind::Regular && info.device == device && info.inode == inode;
+}
+
+bool keepFileBeside(const char* path, std::span<char> kept) {
     for (unsigned attempt = 0; attempt < SideNameAttempts; ++attempt) {
         if (!makeSideName(path, attempt, kept)) return false;
         if (systemCalls().link(path, kept.data()) == 0) return true;
         if (errno == EEXIST) continue;
-        // EPERM, EOPNOTSUPP (no hard links here), EMLINK: keep the file by moving it instead.
+        // EPERM, EOPNOTSUPP (no hard links here), EMLINK: a copy keeps the bytes instead. The
+        // file at path stays where it is until its replacement is renamed over it.
         if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return false;
-        movedAway = moveBeside(path, kept);
-        return movedAway;
+        return copyBeside(path, kept);
     }
     return false;
+}
+
+RemoveOutcome removeIfSame(const char* path, const PathInfo& expected) {
+    const PathInfo now = inspectEntry(path);
+    if (now.kind == PathKind::Missing) return RemoveOutcome::Gone;
+    if (now.kind == PathKind::Other) return RemoveOutcome::Failed;
+    if (now.kind != expected.kind || now.device != expected.device || now.inode != expected.inode) {
+        return RemoveOutcome::Changed;
+    }
+    if (systemCalls().unlink(path) == 0) return RemoveOutcome::Removed;
+    return errno == ENOENT ? RemoveOutcome::Gone : RemoveOutcome::Failed;
 }
 
 } // namespace vorlak

@@ -1,6 +1,7 @@
 // Unique hidden names beside a path, for temporary and kept files (used inside this layer).
 #pragma once
 
+#include <cstddef>
 #include <span>
 
 #include "platform/file.h"
@@ -10,6 +11,11 @@ namespace vorlak {
 // Attempts to try before giving up on finding a free name.
 constexpr unsigned SideNameAttempts = 64;
 
+// A side name is the prefix and this many lowercase hex digits.
+constexpr char SideNamePrefix[] = ".vorlak-";
+constexpr std::size_t SideNameDigits = 12;
+constexpr std::size_t SideNameLength = sizeof SideNamePrefix - 1 + SideNameDigits;
+
 // Writes "<directory of path>.vorlak-<12 hex digits>" to name; each attempt number gives
 // another name. False when it does not fit.
 [[nodiscard]] bool makeSideName(const char* path, unsigned attempt, std::span<char> name);
@@ -17,7 +23,8 @@ constexpr unsigned SideNameAttempts = 64;
 // Creates a new file under a free side name of path, relative to the directory descriptor
 // directoryFd (AT_FDCWD for paths as they stand), opened with access (O_WRONLY or O_RDWR) and
 // mode 0666 less the umask; the name used is left in name. O_EXCL never opens what stands
-// there, a link planted under the name included.
+// there, a link planted under the name included. The file is locked (flock) while it is open,
+// which tells a run cleaning up stale temporaries that it is in use.
 [[nodiscard]] bool createSideFile(int directoryFd, const char* path, int access, File& file,
                                   std::span<char> name);
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace vorlak {
@@ -18,6 +19,7 @@ constexpr SystemCalls RealSystemCalls = {
     .lseek = ::lseek,
     .fcntl = [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); },
     .close = ::close,
+    .flock = ::flock,
     .fstat = ::fstat,
     .fstatat = ::fstatat,
     .stat = ::stat,
@@ -38,6 +40,7 @@ constexpr SystemCalls RealSystemCalls = {
     .readdir = ::readdir,
     .closedir = ::closedir,
     .getpid = ::getpid,
+    .signal = ::signal,
     .clock_gettime = ::clock_gettime,
     .isatty = ::isatty,
 };

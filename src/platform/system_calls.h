@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -20,6 +21,7 @@ struct SystemCalls {
     off_t (*lseek)(int fd, off_t offset, int whence);
     int (*fcntl)(int fd, int command, int argument);
     int (*close)(int fd);
+    int (*flock)(int fd, int operation);
     int (*fstat)(int fd, struct stat* info);
     int (*fstatat)(int directoryFd, const char* path, struct stat* info, int flags);
     int (*stat)(const char* path, struct stat* info);
@@ -42,6 +44,7 @@ struct SystemCalls {
     dirent* (*readdir)(DIR* directory);
     int (*closedir)(DIR* directory);
     pid_t (*getpid)();
+    sighandler_t (*signal)(int number, sighandler_t handler);
     int (*clock_gettime)(clockid_t clock, timespec* now);
     int (*isatty)(int fd);
 };

@@ -3,6 +3,9 @@
 // a later volume, and a rename that fails after others have been done.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <vector>
+
 #include "archive/archive_messages.h"
 #include "archive/volume_writer.h"
 #include "archive_files.h"
@@ -98,7 +101,7 @@ struct WriteCase {
     std::string out; // the failure's message, with DIR for the directory
 };
 
-void runWriteCase(const WriteCase& c) {
+void runWriteCase(const WriteCase& c, bool withoutLinks = false) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     dir.writeAll(archiveFiles("W", "OLD", entriesOfSize(c.oldSize, 25)));
@@ -109,6 +112,7 @@ void runWriteCase(const WriteCase& c) {
     test::faultPlan().writeBudget = c.writeBudget;
     test::faultPlan().failSync = c.failSync;
     test::faultPlan().failingRename = c.failingRename;
+    test::faultPlan().failLinks = withoutLinks;
     const WriteResult written = test::writeWith(*loaded.archive, entriesOfSize(c.addedSize, 26));
     EXPECT_NE(written.outcome, WriteOutcome::Written);
     std::string out = c.out;
@@ -141,8 +145,8 @@ TEST_F(FaultTest, FlushThatFails) {
     for (const WriteCase& c : cases) runWriteCase(c);
 }
 
-TEST_F(FaultTest, RenameThatFailsPutsBackWhatWasRenamedBefore) {
-    const WriteCase cases[] = {
+std::vector<WriteCase> renameFailures() {
+    return {
         {"the one file", 1000, 1000, -1, false, 0, "\nFatal Error: Can't create/update DIR/W.$V\n"},
         // The volumes are renamed last first: rename 0 is the last volume's.
         {"volume 0 of three", 70000, 70000, -1, false, 2,
@@ -156,7 +160,70 @@ TEST_F(FaultTest, RenameThatFailsPutsBackWhatWasRenamedBefore) {
         {"volume 0 of a grown one-file archive", 30000, 40000, -1, false, 1,
          "\nFatal Error: Can't create/update DIR/W.$V0\n"},
     };
-    for (const WriteCase& c : cases) runWriteCase(c);
+}
+
+TEST_F(FaultTest, RenameThatFailsPutsBackWhatWasRenamedBefore) {
+    for (const WriteCase& c : renameFailures()) runWriteCase(c);
+}
+
+// Where no second link can be made, the old files are kept as copies, and put back as well.
+TEST_F(FaultTest, RenameThatFailsWithoutHardLinksPutsBackWhatWasRenamedBefore) {
+    for (const WriteCase& c : renameFailures()) runWriteCase(c, true);
+}
+
+TEST_F(FaultTest, UpdatesWithoutHardLinks) {
+    for (const std::size_t oldSize : {1000u, 30000u, 70000u, 140000u}) {
+        SCOPED_TRACE(oldSize);
+        TempDir dir;
+        const std::string old = entriesOfSize(oldSize, 27);
+        dir.writeAll(archiveFiles("W", "OLD", old));
+        LoadResult loaded = loadArchive(dir.at("W"));
+        ASSERT_EQ(loaded.result.outcome, OpenOutcome::Loaded);
+        test::faultPlan().failLinks = true;
+        const std::string added = entriesOfSize(40000, 28);
+        EXPECT_EQ(test::writeWith(*loaded.archive, added).outcome, WriteOutcome::Written);
+        expectFiles(dir, archiveFiles("W", "OLD", old + added));
+    }
+}
+
+// Another process removes the one file just before the update that grows it into a series
+// does: the removal finds its work done.
+TEST_F(FaultTest, OneFileAlreadyGoneWhenItIsRemoved) {
+    TempDir dir;
+    const std::string old = entriesOfSize(30000, 29);
+    dir.writeAll(archiveFiles("W", "OLD", old));
+    LoadResult loaded = loadArchive(dir.at("W"));
+    ASSERT_EQ(loaded.result.outcome, OpenOutcome::Loaded);
+    const std::string oneFile = dir.at("W.$V");
+    test::faultPlan().beforeUnlink = [&](const char* path) {
+        if (oneFile == path) ::unlink(path);
+    };
+    const std::string added = entriesOfSize(40000, 30);
+    EXPECT_EQ(test::writeWith(*loaded.archive, added).outcome, WriteOutcome::Written);
+    expectFiles(dir, archiveFiles("W", "OLD", old + added));
+}
+
+// The removal fails after another process has put its own file at a name the update had just
+// installed: the undo gives back the old archive and leaves that file alone.
+TEST_F(FaultTest, UndoLeavesAloneWhatAnotherProcessPutInPlace) {
+    TempDir dir;
+    const std::string old = entriesOfSize(30000, 31);
+    dir.writeAll(archiveFiles("W", "OLD", old));
+    LoadResult loaded = loadArchive(dir.at("W"));
+    ASSERT_EQ(loaded.result.outcome, OpenOutcome::Loaded);
+    const std::string oneFile = dir.at("W.$V");
+    test::faultPlan().failingUnlink = oneFile;
+    test::faultPlan().beforeUnlink = [&](const char* path) {
+        if (oneFile != path) return;
+        dir.write("theirs", "another run's volume");
+        ::rename(dir.at("theirs").c_str(), dir.at("W.$V1").c_str());
+    };
+    const WriteResult written = test::writeWith(*loaded.archive, entriesOfSize(40000, 32));
+    EXPECT_EQ(written.outcome, WriteOutcome::CantCreate);
+    EXPECT_EQ(std::string(written.volume.data()), oneFile);
+    FileMap expected = archiveFiles("W", "OLD", old);
+    expected["W.$V1"] = "another run's volume";
+    expectFiles(dir, expected);
 }
 
 } // namespace

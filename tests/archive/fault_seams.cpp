@@ -90,6 +90,24 @@ int renameUnlessFailing(const char* from, const char* to) {
     return real.rename(from, to);
 }
 
+int linkUnlessFailing(const char* from, const char* to) {
+    if (faultPlan().failLinks) {
+        errno = EPERM;
+        return -1;
+    }
+    return real.link(from, to);
+}
+
+int unlinkWithPlan(const char* path) {
+    FaultPlan& plan = faultPlan();
+    if (plan.beforeUnlink) plan.beforeUnlink(path);
+    if (plan.failingUnlink == path) {
+        errno = EIO;
+        return -1;
+    }
+    return real.unlink(path);
+}
+
 } // namespace
 
 FaultPlan& faultPlan() {
@@ -108,6 +126,8 @@ void installFaultCalls() {
     calls.write = writeWithinBudget;
     calls.fsync = syncUnlessFailing;
     calls.rename = renameUnlessFailing;
+    calls.link = linkUnlessFailing;
+    calls.unlink = unlinkWithPlan;
 }
 
 } // namespace vorlak::test

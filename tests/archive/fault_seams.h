@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vorlak::test {
@@ -19,7 +20,11 @@ struct FaultPlan {
     bool failSync = false;         // flushing a file to the disk fails
     int failingRename = -1;        // number (from 0) of the rename that fails; -1 for none
     int renamesSeen = 0;
-    std::string unopenable; // a path that cannot be opened
+    bool failLinks = false; // a second link to a file fails with EPERM, as without hard links
+    // Runs before every unlink, with its path: what another process does at that moment.
+    std::function<void(const char* path)> beforeUnlink;
+    std::string failingUnlink; // a path whose unlink fails with EIO
+    std::string unopenable;    // a path that cannot be opened
 };
 
 // The plan the stand-ins follow; installFaultCalls starts it afresh.

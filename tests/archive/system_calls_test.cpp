@@ -6,12 +6,14 @@
 #include <cerrno>
 #include <string>
 #include <type_traits>
+#include <unistd.h>
 
 #include "fault_seams.h"
 #include "platform/dir_search.h"
 #include "platform/directory.h"
 #include "platform/file.h"
 #include "platform/file_replace.h"
+#include "platform/lock.h"
 #include "platform/path_limits.h"
 #include "platform/system_calls.h"
 #include "support/e2e.h"
@@ -81,11 +83,12 @@ TEST_F(SystemCallTest, EveryServiceReportsTheFailureOfTheCallsBeneathIt) {
     failing(calls.mkdir), failing(calls.rename), failing(calls.renameat), failing(calls.renameat2);
     failing(calls.link), failing(calls.linkat), failing(calls.unlink), failing(calls.unlinkat);
     failing(calls.opendir), failing(calls.readdir), failing(calls.closedir);
+    failing(calls.flock);
 
     std::array<char, MaxPathLength + 1> name{};
     File file;
     Directory other;
-    bool movedAway = false;
+    DirectoryLock lock;
     char byte = 0;
     std::uint64_t size = 0;
     DirSearch search;
@@ -104,7 +107,7 @@ TEST_F(SystemCallTest, EveryServiceReportsTheFailureOfTheCallsBeneathIt) {
     EXPECT_FALSE(syncFile(open));
     EXPECT_FALSE(createFileBeside(file, old.c_str(), name));
     EXPECT_FALSE(createTemporaryIn(directory, file, name));
-    EXPECT_FALSE(keepFileBeside(old.c_str(), name, movedAway));
+    EXPECT_FALSE(keepFileBeside(old.c_str(), name));
     EXPECT_FALSE(renameFile(old.c_str(), dir.at("new").c_str()));
     EXPECT_EQ(placeFile(directory, "old", "new", true), PlaceResult::Failed);
     EXPECT_EQ(placeFile(directory, "old", "new", false), PlaceResult::Failed);
@@ -112,11 +115,56 @@ TEST_F(SystemCallTest, EveryServiceReportsTheFailureOfTheCallsBeneathIt) {
     EXPECT_FALSE(deleteFile(old.c_str()));
     EXPECT_FALSE(openDirectory(other, dir.at("made").c_str(), true));
     EXPECT_FALSE(searchFirst(search, (dir.path() + "/*").c_str(), found));
+    EXPECT_FALSE(lockDirectoryOf(lock, old.c_str(), LockMode::Exclusive));
 
     resetSystemCalls();
     closeFile(open);
     closeDirectory(directory);
     EXPECT_EQ(dir.files(), (test::FileMap{{"old", "bytes"}}));
+}
+
+// Without exclusive renames and without hard links a file is still placed only where nothing
+// stands: not over a file, nor over a link, dangling or not.
+TEST_F(SystemCallTest, PlacingWithoutExclusiveRenameOrLinks) {
+    SystemCalls& calls = systemCalls();
+    calls.renameat2 = [](int, const char*, int, const char*, unsigned) {
+        errno = EINVAL;
+        return -1;
+    };
+    calls.linkat = [](int, const char*, int, const char*, int) {
+        errno = EPERM;
+        return -1;
+    };
+    test::TempDir dir;
+    dir.write("taken", "someone else's");
+    ASSERT_EQ(::symlink("taken", dir.at("link").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", dir.at("dangling").c_str()), 0);
+    Directory directory;
+    ASSERT_TRUE(openDirectory(directory, dir.path().c_str(), false));
+    struct Case {
+        const char* name;
+        PlaceResult expected;
+    };
+    for (const Case c :
+         {Case{"free", PlaceResult::Placed}, Case{"taken", PlaceResult::Exists},
+          Case{"link", PlaceResult::Exists}, Case{"dangling", PlaceResult::Exists}}) {
+        SCOPED_TRACE(c.name);
+        File file;
+        std::array<char, 64> temporary{};
+        ASSERT_TRUE(createTemporaryIn(directory, file, temporary));
+        ASSERT_EQ(writeBytes(file, "new", 3), 3u);
+        closeFile(file);
+        EXPECT_EQ(placeFile(directory, temporary.data(), c.name, false), c.expected);
+        if (c.expected != PlaceResult::Placed) {
+            EXPECT_TRUE(removeFromDirectory(directory, temporary.data()));
+        }
+    }
+    closeDirectory(directory);
+    resetSystemCalls();
+    EXPECT_EQ(dir.files(), (test::FileMap{{"free", "new"}, {"taken", "someone else's"}}));
+    char target[16] = {};
+    EXPECT_EQ(::readlink(dir.at("dangling").c_str(), target, sizeof target - 1), 7);
+    EXPECT_STREQ(target, "nowhere");
 }
 
 } // namespace

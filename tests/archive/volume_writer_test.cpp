@@ -205,7 +205,9 @@ TEST(WriteArchive, FinalNameThatIsNoRegularFile) {
         std::size_t oldSize;
         std::size_t addedSize;
         const char* blocked; // made a directory, FIFO or link before writing
-        char kind; // 'd' directory, 'f' FIFO, 'l' link to a directory, 's' link to volume 0
+        // 'd' directory, 'f' FIFO, 'l' link to a directory, 's' link to volume 0, 'm' it and
+        // volume 1 link to one missing file, 'i' link to a file, 'n' link to nowhere
+        char kind;
     };
     const Case cases[] = {
         {"one file is a directory", "", 0, 100, "W.$V", 'd'},
@@ -215,7 +217,13 @@ TEST(WriteArchive, FinalNameThatIsNoRegularFile) {
         {"volume 2 of a growing series is a FIFO", "W", 70000, 70000, "W.$V2", 'f'},
         {"volume 1 of a grown one-file archive is a directory", "W", 30000, 40000, "W.$V1", 'd'},
         {"volume 1 leads to volume 0", "W", 70000, 1000, "W.$V1", 's'},
-        {"volumes 0 and 1 lead to one missing file", "", 0, 70000, "W.$V1", 'm'},
+        {"volumes 0 and 1 of a new series lead to one missing file", "", 0, 70000, "W.$V0", 'm'},
+        // Names the archive does not have yet are never followed, wherever a link leads.
+        {"new volume 2 of a growing series links to a file", "W", 70000, 70000, "W.$V2", 'i'},
+        {"volume 0 of a grown one-file archive links to a file", "W", 30000, 40000, "W.$V0", 'i'},
+        {"volume 1 of a grown one-file archive leads nowhere", "W", 30000, 40000, "W.$V1", 'n'},
+        {"the series name beside a new one-file archive links to a file", "", 0, 100, "W.$V0", 'i'},
+        {"the series name beside a one-file archive leads nowhere", "W", 1000, 1000, "W.$V0", 'n'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -234,9 +242,14 @@ TEST(WriteArchive, FinalNameThatIsNoRegularFile) {
             break;
         case 's': ASSERT_EQ(::symlink("W.$V0", blocked.c_str()), 0); break;
         case 'm':
-            ASSERT_EQ(::symlink("missing", dir.at("W.$V0").c_str()), 0);
             ASSERT_EQ(::symlink("missing", blocked.c_str()), 0);
+            ASSERT_EQ(::symlink("missing", dir.at("W.$V1").c_str()), 0);
             break;
+        case 'i':
+            dir.write("important", "not to be touched");
+            ASSERT_EQ(::symlink("important", blocked.c_str()), 0);
+            break;
+        case 'n': ASSERT_EQ(::symlink("nowhere", blocked.c_str()), 0); break;
         }
         const FileMap before = dir.files();
         const WriteResult written = test::writeWith(*archive, entriesOfSize(c.addedSize, 2));

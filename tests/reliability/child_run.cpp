@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <stdexcept>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
@@ -47,13 +48,30 @@ void drain(int fd, std::string& sink) {
     ::dup2(err, 2);
     if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
     if (options.closeStandardOutput) ::close(1);
+    if (options.closedPipeOutput) {
+        int broken[2];
+        if (::pipe(broken) != 0) ::_exit(126);
+        ::close(broken[0]);
+        ::dup2(broken[1], 1);
+        ::close(broken[1]);
+        ::signal(SIGPIPE, SIG_DFL); // as a shell starts a command in a pipeline
+    }
     if (options.fileSizeLimit >= 0) {
-        ::signal(SIGXFSZ, SIG_IGN); // an ignored signal stays ignored across exec
+        // An ignored signal stays ignored across exec.
+        ::signal(SIGXFSZ, options.fileSizeSignal ? SIG_DFL : SIG_IGN);
         const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
                            static_cast<rlim_t>(options.fileSizeLimit)};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
     }
     if (options.intervention) {
+        // The leak checker of the sanitizer build cannot work in a traced process.
+        std::string sanitizer;
+        if (const char* given = std::getenv("ASAN_OPTIONS")) {
+            sanitizer = given;
+            sanitizer += ':';
+        }
+        sanitizer += "detect_leaks=0";
+        ::setenv("ASAN_OPTIONS", sanitizer.c_str(), 1);
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(TraceRefusedStatus);
         ::raise(SIGSTOP); // the parent sets its options before anything else happens
     }
@@ -122,6 +140,9 @@ int trace(pid_t child, const Intervention& intervention, bool& intervened) {
                 }
                 ::ptrace(PTRACE_DETACH, child, nullptr, nullptr);
                 return 0;
+            }
+            if (stop.failWith != 0) {
+                if (const int ended = failCall(child, stop.failWith); ended != 0) return ended;
             }
         } else if (signal != SIGTRAP) {
             deliver = signal; // the child's own signals go through; the exec trap does not
@@ -302,6 +323,41 @@ const char* lookName(const SyscallStop& stop, const std::string& directory) {
 }
 
 } // namespace
+
+namespace {
+
+bool isLink(long number) {
+#if defined(__x86_64__)
+    if (number == SYS_link) return true;
+#endif
+    return number == SYS_linkat;
+}
+
+} // namespace
+
+Intervention killAtCallWithoutLinks(int nth, long* what) {
+    int seen = 0;
+    return [=](SyscallStop& stop) mutable {
+        if (seen == 0 && stop.number != SYS_flock) return false; // not started yet
+        if (++seen >= nth) {
+            *what = stop.number;
+            ::kill(stop.pid, SIGKILL);
+            return true;
+        }
+        if (isLink(stop.number)) stop.failWith = EPERM;
+        return false;
+    };
+}
+
+Intervention withoutExclusiveRenameOrLinks() {
+    return [](SyscallStop& stop) {
+        if (isLink(stop.number)) stop.failWith = EPERM;
+        if (stop.number == SYS_renameat2 && (stop.args[4] & RENAME_NOREPLACE) != 0) {
+            stop.failWith = EINVAL;
+        }
+        return false;
+    };
+}
 
 Intervention failNthLook(std::string directory, int nth, int error, std::string* what) {
     char real[PATH_MAX];

@@ -32,7 +32,9 @@ struct SyscallStop {
     int failWith = 0;
 };
 
-// Returns true when it has done its work at this stop: the child is then let go untraced.
+// Returns true when it has done its work at this stop: the child is then let go untraced. An
+// intervention that returns false with failWith set makes this one call fail and goes on
+// tracing, so that it can fail a kind of call every time it comes.
 using Intervention = std::function<bool(SyscallStop&)>;
 
 // Whether this host lets a test make a system call fail (ptrace with a known register layout).
@@ -42,6 +44,8 @@ struct ChildOptions {
     // Largest file the child may write, in bytes (RLIMIT_FSIZE, with SIGXFSZ ignored so a write
     // past it fails with EFBIG); negative for no limit.
     long long fileSizeLimit = -1;
+    bool fileSizeSignal = false; // with the limit: SIGXFSZ left at its default, ending the process
+    bool closedPipeOutput = false;    // standard output a pipe whose reading end is already closed
     Intervention intervention;        // none when empty
     bool closeStandardOutput = false; // start the child with descriptor 1 closed
 };
@@ -63,6 +67,14 @@ Intervention atOpen(std::string suffix, int nth, std::function<void()> action);
 // (not to standard output or error), a flush, a rename, a link, an unlink, a create, a mode
 // change or a mkdir. *what receives the call's name when it is reached.
 Intervention failNthChange(int nth, int error, std::string* what);
+// Makes every link (link, linkat) fail with EPERM, as on a file system without hard links, and
+// kills the child at the entry of its nth (from 1) system call counted from its first flock
+// (before it takes the lock on the archive a run changes nothing); *what receives that call's
+// number.
+Intervention killAtCallWithoutLinks(int nth, long* what);
+// Makes every exclusive rename (renameat2 with RENAME_NOREPLACE) fail with EINVAL and every
+// link with EPERM, as on a file system that has neither; never lets the child go.
+Intervention withoutExclusiveRenameOrLinks();
 // Makes the nth (from 1) call that looks at something below directory fail with error: an
 // open for reading, a read, a seek, a stat, a readlink, an access check, a directory listing.
 // *what receives the call's name when it is reached.

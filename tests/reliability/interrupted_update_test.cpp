@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 
 #include "reliability/child_run.h"
+#include "reliability/leftovers.h"
 #include "support/format_bytes.h"
 
 namespace vorlak::test {
@@ -82,6 +83,72 @@ TEST(InterruptedUpdate, EveryStopBetweenRenamesLeavesOldOrNew) {
             }
         }
         EXPECT_TRUE(finished);
+    }
+}
+
+// The same on a file system without hard links (every link fails with EPERM), killed at the
+// entry of each system call in turn rather than only at the renames. Then a second run adds a
+// file to what the first one left: it must find the old or the new archive, and clear away
+// the temporaries of the run that was killed.
+TEST(InterruptedUpdate, EveryCallOfAnUpdateWithoutHardLinksLeavesOldOrNew) {
+    if (!canFailSystemCalls()) GTEST_SKIP() << "no system call faults on this host";
+    struct Case {
+        const char* what;
+        std::string oldContent;
+        std::size_t added;
+    };
+    const Case cases[] = {
+        {"series growing by a volume", storedEntriesOfSize(100000, 17), 60000},
+        {"series growing within its last volume", storedEntriesOfSize(140000, 18), 3000},
+        {"one file growing into a series", storedEntriesOfSize(60000, 19), 10000},
+    };
+    const std::string more = noiseBytes(500, 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string oldData;
+        for (const EntryView& e : parseEntries(c.oldContent)) oldData += e.data;
+        const std::string added = noiseBytes(c.added, 21);
+        FileMap before = archiveFiles("arch", "OLD", c.oldContent);
+        before["GAME.$C"] = hobetaFile("GAME", 'C', 0, static_cast<unsigned>(c.added),
+                                       static_cast<unsigned>((c.added + 255) / 256), added);
+        before["MORE.$C"] = hobetaFile("MORE", 'C', 0, 500, 2, more);
+        bool finished = false;
+        int killed = 0;
+        for (int nth = 1; !finished; ++nth) {
+            long call = -1;
+            TempDir dir;
+            dir.writeAll(before);
+            ChildOptions options;
+            options.intervention = killAtCallWithoutLinks(nth, &call);
+            const ChildResult run = runChild(vorlakBinary(), dir, {"arch", "GAME.$C"}, options);
+            if (run.traceRefused) GTEST_SKIP() << "this host does not allow ptrace";
+            SCOPED_TRACE("killed before call " + std::to_string(nth) + " (system call " +
+                         std::to_string(call) + ")");
+            finished = !run.intervened;
+            if (finished) {
+                EXPECT_EQ(run.status, 0) << run.out;
+            } else {
+                EXPECT_EQ(run.status, 128 + SIGKILL);
+                ++killed;
+            }
+            int status = -1;
+            const std::string data = loadedData(dir, status);
+            EXPECT_EQ(status, 0);
+            const bool whole = data == oldData || data == oldData + added;
+            EXPECT_TRUE(whole) << "loaded " << data.size() << " bytes; old " << oldData.size()
+                               << ", new " << oldData.size() + added.size();
+            if (finished) {
+                EXPECT_EQ(data, oldData + added);
+            }
+            if (!whole) continue;
+
+            const RunResult next = runBinary(vorlakBinary(), dir, {"arch", "MORE.$C"});
+            EXPECT_EQ(next.status, 0) << next.out;
+            EXPECT_EQ(loadedData(dir, status), data + more);
+            EXPECT_EQ(leftovers(dir.files()), std::vector<std::string>{});
+        }
+        EXPECT_GT(killed, 50);
+        RecordProperty(std::string("kill points, ") + c.what, killed);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "image_source.h"
 #include "options.h"
 #include "platform/console.h"
+#include "platform/lock.h"
 #include "reason.h"
 #include "recovery.h"
 #include "volume_set.h"
@@ -143,7 +144,7 @@ int loadFromImages(UnvorlakRun& run, UnvorlakOptions& options, const ImageArchiv
 // on past damage and missing volumes; each problem is one warning on standard error. A sound
 // archive loads exactly as vorlak loads it. The archive is named as vorlak names it, except
 // when standard output carries data (-p) or when asked to be quiet.
-int loadArchive(UnvorlakRun& run, UnvorlakOptions& options) {
+int loadUnlocked(UnvorlakRun& run, UnvorlakOptions& options) {
     ArchiveState& archive = run.archive;
     const bool silent = options.quiet || dataOnStandardOutput(options);
     ImageArchiveName place;
@@ -182,6 +183,19 @@ int loadArchive(UnvorlakRun& run, UnvorlakOptions& options) {
     }
     if (report.volume0Named) archive.internalName = report.name;
     return reportRecovery(run, silent);
+}
+
+// Reads the archive while no update of it is under way: an update that has begun finishes
+// first (its directory's lock, shared here), and none begins until the files are read.
+int loadArchive(UnvorlakRun& run, UnvorlakOptions& options) {
+    ImageArchiveName place;
+    const char* where =
+        findImageArchive(options.archive, place) ? place.image.data() : options.archive;
+    DirectoryLock lock;
+    (void)lockDirectoryOf(lock, where, LockMode::Shared);
+    const int status = loadUnlocked(run, options);
+    unlockDirectory(lock);
+    return status;
 }
 
 // The status of a command on a damaged archive: at least the one that says damage was found.
