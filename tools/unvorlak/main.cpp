@@ -3,6 +3,7 @@
 
 int main(int argc, char** argv) {
     vorlak::ignoreWriteSignals();
-    static vorlak::UnvorlakRun run;
+    // All zero at start: the run's buffers take no room in the program file.
+    static constinit vorlak::UnvorlakRun run{};
     return vorlak::runUnvorlak(argc, argv, run);
 }

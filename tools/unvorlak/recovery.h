@@ -18,12 +18,14 @@
 
 namespace vorlak {
 
+// NoWholeEntry comes first, so that a table of lost entries is all zero at start and takes no
+// room in the program file.
 enum class LostCause : std::uint8_t {
+    NoWholeEntry,  // unnamed: bytes that hold no whole entry (the rest of a lost one, damage)
     MissingVolume, // named: its bytes continue into a volume that is missing or unusable
     ContentEnds,   // named: the volume's content ends inside it (cut short, or the last one)
     DamagedHeader, // named by what its header still says: the header is damaged, its bytes
                    // up to the next entry found are skipped
-    NoWholeEntry,  // unnamed: bytes that hold no whole entry (the rest of a lost one, damage)
 };
 
 struct LostEntry {
