@@ -11,13 +11,9 @@ namespace vorlak {
 
 std::uint32_t fetchBlock(Imploder& engine) {
     const ModeParameters& mode = modeParameters(engine.mode);
-    std::uint32_t fetched = 0;
-    if (engine.bytesLeft > 0) {
-        fetched = std::min(engine.bytesLeft, mode.blockSize);
-        std::copy_n(engine.input, fetched, engine.window.data() + historySize(mode));
-        engine.input += fetched;
-        engine.bytesLeft -= fetched;
-    }
+    const std::uint32_t fetched = std::min(engine.bytesLeft, mode.blockSize);
+    engine.input += fetched;
+    engine.bytesLeft -= fetched;
     // 0 to 99: the total + 1 keeps a finished entry below 100.
     const std::uint32_t percent = (engine.total - engine.bytesLeft) * 100 / (engine.total + 1);
     if (engine.progress != nullptr) engine.progress(engine.progressContext, percent);
@@ -34,52 +30,55 @@ template <class Context> std::uint32_t runBlocks(Imploder& engine) {
     constexpr std::uint32_t B = mode.blockSize;
     constexpr std::uint32_t H = historySize(mode);
     constexpr std::uint32_t m = Context::minMatch;
+    constexpr std::uint32_t K = blocksPerBuild(mode);
     // In the 8K mode the second block's window would reach before the zeros indexed with the
-    // first block, so it starts its index MaxMatch before the first block's data instead.
+    // first block, so it starts its index MaxMatch before the first block's data instead; the
+    // first block therefore has a build of its own.
     constexpr bool windowExceedsBlock = W > B;
     std::uint8_t* window = engine.window.data();
 
-    // A full block keeps MaxMatch bytes unsearched as lookahead; the last block searches up to
-    // m bytes before the end of the data, and matches stay within the data.
-    // end: the last position a token may start from; tailMargin: how far past it a match may
-    // run.
-    bool last = false;
-    std::uint32_t end = 0;
-    std::uint32_t tailMargin = 0;
-    auto startBlock = [&](std::uint32_t fetched) {
-        if (fetched == B) {
-            end = H + B - MaxMatch;
-            tailMargin = MaxMatch;
-        } else {
-            end = H + fetched - m;
-            tailMargin = m;
-            last = true;
-        }
-    };
-
-    std::uint32_t fetched = fetchBlock(engine);
-    startBlock(fetched);
+    // The window holds the history, then up to K blocks, all indexed by one build. Block j of a
+    // build starts at H + j * B. A full block keeps MaxMatch bytes unsearched as lookahead (the
+    // next block searches them); the last block searches up to m bytes before the end of the
+    // data, and matches stay within the data.
     std::uint32_t pos = H;
-    for (std::uint32_t block = 0;; ++block) {
+    for (std::uint32_t block = 0;;) {
+        const std::uint32_t span = block == 0 && windowExceedsBlock ? 1 : K;
+        const std::uint32_t loaded = std::min(engine.bytesLeft, span * B);
+        std::copy_n(engine.input, loaded, window + H);
+        // The data ends in this build when it does not fill every block: the block it ends in
+        // (perhaps with no byte at all) is the last.
+        const bool endsHere = loaded < span * B;
+        const std::uint32_t count = endsHere ? loaded / B + 1 : span;
+
         std::uint32_t lo = pos - W;
         if (block == 0) {
             lo = H - MaxMatch; // the zeros just before the data
         } else if (block == 1 && windowExceedsBlock) {
             lo = pos - B - MaxMatch;
         }
-        buildMatchIndex<Context>(engine.index, window, lo, end);
-        pos = codeBlock<Context>(engine, pos, end, tailMargin);
-        if (last) break;
-        std::memmove(window, window + B, H);
-        pos -= B;
-        fetched = fetchBlock(engine);
-        startBlock(fetched);
-    }
+        // end: the last position a token may start from in the build's last block.
+        const std::uint32_t buildEnd = endsHere ? H + loaded - m : H + loaded - MaxMatch;
+        buildMatchIndex<Context>(engine.index, window, lo, buildEnd);
 
-    // The last m - 1 bytes at most (all of the data when it is shorter than m).
-    for (; pos < H + fetched; ++pos) {
-        writeLiteral(engine.bits, mode.codedLiterals, window[pos]);
-        flushIfFull(engine.bits, engine.destination);
+        for (std::uint32_t j = 0; j < count; ++j, ++block) {
+            const std::uint32_t fetched = fetchBlock(engine);
+            // tailMargin: how far past end a match may run.
+            const bool full = fetched == B;
+            const std::uint32_t end = full ? H + j * B + B - MaxMatch : buildEnd;
+            const std::uint32_t tailMargin = full ? MaxMatch : m;
+            pos = codeBlock<Context>(engine, pos, end, tailMargin);
+        }
+        if (endsHere) {
+            // The last m - 1 bytes at most (all of the data when it is shorter than m).
+            for (; pos < H + loaded; ++pos) {
+                writeLiteral(engine.bits, mode.codedLiterals, window[pos]);
+                flushIfFull(engine.bits, engine.destination);
+            }
+            break;
+        }
+        std::memmove(window, window + span * B, H);
+        pos -= span * B;
     }
     closeStream(engine.bits);
     return engine.bits.w;

@@ -18,8 +18,9 @@ void implodeData(Imploder& engine, CompressionMode mode);
 // of the bit writer.
 std::uint32_t processBlocks(Imploder& engine);
 
-// Copies the next block (up to blockSize bytes) into the window behind the history, reports
-// the live percentage to the engine's sink and returns the number of bytes fetched.
+// Takes the next block (up to blockSize bytes, already copied into the window with the others of
+// its index build) off the input, reports the live percentage to the engine's sink and returns
+// the number of bytes fetched.
 std::uint32_t fetchBlock(Imploder& engine);
 
 } // namespace vorlak

@@ -51,8 +51,9 @@ struct Imploder {
     BitWriter bits;
     MatchIndex index;
 
-    // History (the window plus MaxMatch bytes before the block), then the block itself.
-    std::array<std::uint8_t, WindowBufferSize + CompareSlack> window{};
+    // History (the window plus MaxMatch bytes before the first block), then the blocks one index
+    // build serves.
+    std::array<std::uint8_t, BuildSpan + CompareSlack> window{};
 
     // Where the live percentage goes; none by default.
     ProgressSink progress = nullptr;

@@ -1,5 +1,6 @@
-// The match index: the window positions of one block grouped by a context key, each group in
-// ascending position order, built by a counting sort.
+// The match index: the window positions of one build grouped by a context key, each group in
+// ascending position order, built by a counting sort. One build serves several blocks: the window
+// buffer holds the history and then as many blocks as fit in BuildSpan bytes (block_loop.cpp).
 //
 // The key of a position is a sum over its first two or three bytes (8*a + b, or 8*a + b + c),
 // not a concatenation, so different byte strings may share a group. Two facts the search relies
@@ -38,10 +39,21 @@ static_assert(TwoByteContext::keyCount > 8 * 255 + 255);
 static_assert(ThreeByteContext::keyCount > 8 * 255 + 2 * 255);
 static_assert(modeParameters(CompressionMode::Mode4KB).minMatch == TwoByteContext::minMatch);
 
-// A build covers at most a window and a block and one more position, so every index into
-// `positions` and every count fits 16 bits.
-inline constexpr std::uint32_t MaxIndexedPositions = 14337;
-static_assert(MaxIndexedPositions <= WindowBufferSize && WindowBufferSize <= 0xFFFF);
+// The packer's window buffer: the history, then the blocks one index build serves. 8512 + 3 * 6144
+// bytes: three blocks of the 8K mode, two of the 4K modes.
+inline constexpr std::uint32_t BuildSpan = 26944;
+
+constexpr std::uint32_t blocksPerBuild(const ModeParameters& p) {
+    return (BuildSpan - historySize(p)) / p.blockSize;
+}
+static_assert(blocksPerBuild(modeParameters(CompressionMode::Mode8K)) == 3);
+static_assert(blocksPerBuild(modeParameters(CompressionMode::Mode4KA)) == 2);
+
+// A build covers positions within the buffer, so every index into `positions` and every count
+// fits 16 bits; the tag table has room for a round of eight tags read past the last entry.
+inline constexpr std::uint32_t MaxIndexedPositions = BuildSpan;
+inline constexpr std::uint32_t IndexTableSize = BuildSpan + 8;
+static_assert(IndexTableSize <= 0xFFFF);
 
 using Tag = std::uint64_t;
 inline constexpr std::uint32_t TagBytes = sizeof(Tag);
@@ -51,12 +63,12 @@ struct MatchIndex {
     // not retired.
     std::array<std::uint16_t, ThreeByteContext::keyCount> groupStart{};
     // Window positions, grouped by key, ascending within a group.
-    std::array<std::uint16_t, WindowBufferSize> positions{};
+    std::array<std::uint16_t, IndexTableSize> positions{};
     // Beside each entry, the first TagBytes window bytes at its position (as a native word), so
     // the search can test candidates' leading bytes reading in sequence.
-    std::array<Tag, WindowBufferSize> tags{};
+    std::array<Tag, IndexTableSize> tags{};
     // For each indexed position, its index in `positions`: where the walk for it ends.
-    std::array<std::uint16_t, WindowBufferSize> slot{};
+    std::array<std::uint16_t, IndexTableSize> slot{};
 };
 
 // The tag of a window position: its first TagBytes bytes.

@@ -2,15 +2,16 @@
 //
 // Algorithm
 // ---------
-// For a position P of the block, findMatch looks for the longest earlier occurrence of the bytes
+// For a position P of a block, findMatch looks for the longest earlier occurrence of the bytes
 // that start at P. The candidates are the entries q of P's group in the match index (positions
 // whose context key equals P's), walked in ascending order from the group's first unretired
 // entry up to, not including, the first entry at or after P - 1: a match never has distance 1,
 // and P's own entry (or P - 1's) stops the walk before it can leave the group. Entries below
-// P - W lie outside every later window of the block too (positions are searched in ascending
-// order), so the walk retires them: the group's start moves past them for good. For each q the
-// match length is the number of leading bytes with window[q + i] == window[P + i], counted up to
-// maxLen; the source may overlap P, which is how runs are found.
+// P - W lie outside every later window of the index build too (positions are searched in
+// ascending order, through every block the build serves), so the walk retires them: the group's
+// start moves past them for good. For each q the match length is the number of leading bytes with
+// window[q + i] == window[P + i], counted up to maxLen; the source may overlap P, which is how runs
+// are found.
 //
 // Rules
 // -----
@@ -22,11 +23,14 @@
 //
 // Parameters
 // ----------
-//   P            the window position searched; the index of the current block covers it.
+//   P            the window position searched; the current index build covers it. A build
+//                covers several blocks; entries past P are never walked, and entries below
+//                P - W are retired, so the candidates are the same as one build per block gives.
 //   startLength  the best length so far: minMatch - 1 for the main search, the pending match's
 //                length for the look-ahead search (which wants only a longer match).
 //   maxLen       min(end - P + tailMargin, MaxMatch), from the block: no match runs past the
-//                loaded data, and in the last block none runs past the data.
+//                block and its lookahead (the window may hold later blocks already), and in the
+//                last block none runs past the data.
 //   result       {length, distance}: the match when length > startLength. Anything else means
 //                none was found (distance 0, or a tie at the start length, which the look-ahead
 //                ignores).

@@ -50,7 +50,7 @@ inline unsigned agreeingOfFour(const Tag* tags, __m128i mask, __m128i want) {
 }
 // Bit 2k set when tag k of the eight at `tags` agrees: the four 32-bit compares packed down to one
 // byte per half, two bits per tag.
-static_assert(MaxIndexedPositions + 7 <= WindowBufferSize, "a round of eight stays in the tags");
+static_assert(MaxIndexedPositions + 7 <= IndexTableSize, "a round of eight stays in the tags");
 inline unsigned agreeingOfEight(const Tag* tags, __m128i mask, __m128i want) {
     const auto* at = reinterpret_cast<const __m128i*>(tags);
     auto halves = [&](int k) {

@@ -49,6 +49,27 @@ TEST(Reference, EngineGivesThePlainRulesStream) {
     }
 }
 
+TEST(Reference, DataAcrossIndexBuilds) {
+    // One index build serves two blocks of the 4K modes (20480 bytes) and, after the first
+    // block's own, three of the 8K mode (24576 bytes from the start): sizes at those edges end the
+    // data just before, at and after them; the longest entry takes several builds in every mode.
+    const std::uint64_t seed = test::testSeed();
+    test::TestEngine t;
+    for (test::DataKind kind : {test::DataKind::Text, test::DataKind::Runs}) {
+        for (std::uint32_t size : {20479u, 20480u, 20481u, 24576u, 24577u, 65280u}) {
+            const std::uint64_t caseSeed = seed + 11 * size + static_cast<std::uint64_t>(kind);
+            const std::vector<std::uint8_t> data = test::generate(kind, size, caseSeed);
+            for (CompressionMode mode : Modes) {
+                SCOPED_TRACE(testing::Message()
+                             << test::kindName(kind) << ", " << size << " bytes, seed " << caseSeed
+                             << ", mode " << static_cast<int>(mode));
+                ASSERT_EQ(test::implodeAll(*t.engine, mode, data),
+                          test::referenceImplode(data, mode));
+            }
+        }
+    }
+}
+
 TEST(Reference, RepetitiveDataWhereTheShortcutsWork) {
     // Growing runs and periods with stray bytes: ties, long matches and border-table scans.
     std::vector<std::uint8_t> data;
