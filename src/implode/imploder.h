@@ -20,10 +20,11 @@ using ProgressSink = void (*)(void* context, std::uint32_t percent);
 // The speed-ups of the match search (match_search.h). Each finds exactly the match the plain walk
 // finds; tests turn them off one at a time to show that the streams stay the same.
 enum class SpeedUp : std::uint8_t {
-    BorderScan = 1, // long matches in repetitive data continued with the border table
-    RunWalk = 2,    // patterns that start with a run walked stretch by stretch
-    TagScan = 4,    // candidates chosen by their tags, ties told from longer matches unread
-    EarlyTest = 8,  // candidates that cannot reach the best length passed over before counting
+    BorderScan = 1,  // long matches in repetitive data continued with the border table
+    RunWalk = 2,     // patterns that start with a run walked stretch by stretch
+    TagScan = 4,     // candidates chosen by their tags, ties told from longer matches unread
+    EarlyTest = 8,   // candidates that cannot reach the best length passed over before counting
+    PeriodWalk = 16, // patterns with a short period walked stretch by stretch
 };
 
 // The speed-ups a search leaves out: none unless a test says so.

@@ -39,8 +39,11 @@
 // ---------
 // Each finds exactly the plain walk's match, and each can be turned off alone
 // (Imploder::searchOptions) so that tests can show it: the tag scan (tag_scan.h), the early test
-// (early_test.h), the run walk (run_walk.h) and the border scan (border_scan.h). The sanitizer
-// build checks every result against the plain walk.
+// (early_test.h), the run walk (run_walk.h), the period walk (period_walk.h) and the border scan
+// (border_scan.h). The run walk takes patterns that start with a run; the tag scan takes the
+// rest, and once its best length passes LongMatch it hands a pattern with a period of 2 to 8
+// bytes to the period walk, any other to the border scan. The sanitizer build checks every
+// result against the plain walk.
 #pragma once
 
 #include "implode/imploder.h"

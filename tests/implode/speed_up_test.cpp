@@ -27,7 +27,8 @@ constexpr Variant Variants[] = {
     {"without the run walk", static_cast<std::uint8_t>(SpeedUp::RunWalk)},
     {"without the tag scan", static_cast<std::uint8_t>(SpeedUp::TagScan)},
     {"without the early test", static_cast<std::uint8_t>(SpeedUp::EarlyTest)},
-    {"plain walk", 0xF},
+    {"without the period walk", static_cast<std::uint8_t>(SpeedUp::PeriodWalk)},
+    {"plain walk", 0x1F},
 };
 
 void expectSameWithEachSpeedUpOff(const std::vector<std::uint8_t>& data, const std::string& name) {
@@ -84,6 +85,34 @@ TEST(SpeedUps, GeneratedRepetitiveData) {
                                 test::DataKind::Text, test::DataKind::SmallAlphabet}) {
         expectSameWithEachSpeedUpOff(test::generate(kind, 40000, seed),
                                      test::kindName(kind) + " seed " + std::to_string(seed));
+    }
+}
+
+TEST(SpeedUps, ShortPeriodsBrokenByStrayBytes) {
+    // Stretches of a short period broken every 18 to 40 bytes (now and then far later, past the
+    // longest match). In "aabab" the entries of "ab" come twice per period, and in 01 00 08 the
+    // entries of 01 00 share their key with those of 00 08, so same-phase entries have others
+    // between them.
+    const std::vector<std::uint8_t> units[] = {
+        bytes({0x90, 0xA7}),
+        bytes({'e', 'a'}),
+        bytes({0x90, 0xA7, 0x13}),
+        bytes({'e', 'a', 't'}),
+        bytes({'a', 'a', 'b', 'a', 'b'}),
+        bytes({0x01, 0x00, 0x08}),
+        bytes({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}),
+    };
+    std::uint32_t x = 7;
+    for (const std::vector<std::uint8_t>& unit : units) {
+        std::vector<std::uint8_t> data;
+        while (data.size() < 30000) {
+            x = x * 1103515245u + 12345u;
+            const std::uint32_t stretch =
+                (x >> 28) == 0 ? 300 + (x >> 8) % 200 : 18 + (x >> 8) % 23;
+            for (std::uint32_t i = 0; i < stretch; ++i) data.push_back(unit[i % unit.size()]);
+            data.push_back(static_cast<std::uint8_t>(x >> 16));
+        }
+        expectSameWithEachSpeedUpOff(data, "period " + std::to_string(unit.size()));
     }
 }
 
