@@ -13,7 +13,8 @@ namespace vorlak {
 namespace {
 
 // Stores the key of every position from lo to end at keys[p], eight at a time where SSE2 is
-// there: the bytes at p to p + 7, widened to 16 bits, beside the same bytes one (and two) on.
+// there: the bytes at p to p + 7, widened to 16 bits, beside the same bytes one (and two) on,
+// combined in 16-bit lanes.
 // A round reads 16 bytes, so the last ones are left to the plain loop: no read goes further than
 // the tags' (TagBytes - 1 bytes past end).
 template <class Context>
@@ -26,10 +27,17 @@ void storeKeys(const std::uint8_t* window, std::uint32_t lo, std::uint32_t end,
     for (; p + 8 <= end; p += 8) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + p));
         const __m128i first = _mm_unpacklo_epi8(bytes, zero);
-        __m128i key = _mm_add_epi16(_mm_slli_epi16(first, 3),
-                                    _mm_unpacklo_epi8(_mm_srli_si128(bytes, 1), zero));
+        const __m128i second = _mm_unpacklo_epi8(_mm_srli_si128(bytes, 1), zero);
+        __m128i key;
         if constexpr (Context::minMatch == 3) {
-            key = _mm_add_epi16(key, _mm_unpacklo_epi8(_mm_srli_si128(bytes, 2), zero));
+            const __m128i third = _mm_unpacklo_epi8(_mm_srli_si128(bytes, 2), zero);
+            key = _mm_add_epi16(
+                _mm_mullo_epi16(first, _mm_set1_epi16(static_cast<short>(Context::FirstFactor))),
+                _mm_mullo_epi16(second, _mm_set1_epi16(static_cast<short>(Context::SecondFactor))));
+            key = _mm_and_si128(_mm_add_epi16(key, third),
+                                _mm_set1_epi16(static_cast<short>(Context::keyCount - 1)));
+        } else {
+            key = _mm_add_epi16(_mm_slli_epi16(first, 3), second);
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + p), key);
     }

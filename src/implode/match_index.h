@@ -2,14 +2,17 @@
 // ascending position order, built by a counting sort. One build serves several blocks: the window
 // buffer holds the history and then as many blocks as fit in BuildSpan bytes (block_loop.cpp).
 //
-// The key of a position is a sum over its first two or three bytes (8*a + b, or 8*a + b + c),
-// not a concatenation, so different byte strings may share a group. Two facts the search relies
-// on follow from the sum: with the same key, equal first byte(s) imply an equal last byte of the
-// context (2-byte: a settles b, and b settles a; 3-byte: a and b settle c).
+// The key of a position is a function of its first two or three bytes, not their concatenation,
+// so different byte strings may share a group; the search passes over those by their tags. The
+// 2-byte key is the sum 8*a + b; the 3-byte key (a*991 + b*37 + c) mod 4096 keeps nearly every
+// group to one byte string in text, where a sum of three bytes would gather dozens. One fact the
+// search relies on follows from both: with the same key, equal first byte(s) imply an equal last
+// byte of the context (2-byte: a settles b, and b settles a; 3-byte: a and b settle c).
 #pragma once
 
 #include "format/stream_format.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -29,14 +32,18 @@ struct TwoByteContext {
 struct ThreeByteContext {
     static constexpr CompressionMode representative = CompressionMode::Mode8K;
     static constexpr std::uint32_t minMatch = 3;
-    static constexpr std::uint32_t keyCount = 319 * 8; // keys 0 to 2550
+    static constexpr std::uint32_t keyCount = 4096;
+    static constexpr std::uint32_t FirstFactor = 991;
+    static constexpr std::uint32_t SecondFactor = 37;
     static constexpr std::uint32_t key(const std::uint8_t* p) {
-        return (std::uint32_t{p[0]} << 3) + p[1] + p[2];
+        return (p[0] * FirstFactor + p[1] * SecondFactor + p[2]) & (keyCount - 1);
     }
 };
 
 static_assert(TwoByteContext::keyCount > 8 * 255 + 255);
-static_assert(ThreeByteContext::keyCount > 8 * 255 + 2 * 255);
+// The 3-byte key is taken modulo a power of two no smaller than a byte's range, so a and b settle
+// c; the 16-bit lanes of the vector build wrap modulo 2^16, which the key's modulus divides.
+static_assert(ThreeByteContext::keyCount >= 256 && 65536 % ThreeByteContext::keyCount == 0);
 static_assert(modeParameters(CompressionMode::Mode4KB).minMatch == TwoByteContext::minMatch);
 
 // The packer's window buffer: the history, then the blocks one index build serves. 8512 + 3 * 6144
@@ -61,7 +68,8 @@ inline constexpr std::uint32_t TagBytes = sizeof(Tag);
 struct MatchIndex {
     // For key k: the index in `positions` of the first entry of group k that the search has
     // not retired.
-    std::array<std::uint16_t, ThreeByteContext::keyCount> groupStart{};
+    std::array<std::uint16_t, std::max(TwoByteContext::keyCount, ThreeByteContext::keyCount)>
+        groupStart{};
     // Window positions, grouped by key, ascending within a group.
     std::array<std::uint16_t, IndexTableSize> positions{};
     // Beside each entry, the first TagBytes window bytes at its position (as a native word), so

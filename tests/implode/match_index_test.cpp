@@ -22,15 +22,40 @@ template <class Context> void build(MatchIndex& index, const std::vector<std::ui
                              static_cast<std::uint32_t>(w.size() - Context::minMatch));
 }
 
-TEST(MatchIndex, KeysAreSums) {
+TEST(MatchIndex, Keys) {
+    // 2-byte: the sum 8 * a + b.
     const std::uint8_t a[] = {0x00, 0x08}, b[] = {0x01, 0x00}, ff[] = {0xFF, 0xFF, 0xFF};
     EXPECT_EQ(TwoByteContext::key(a), 8u);
     EXPECT_EQ(TwoByteContext::key(b), 8u);
     EXPECT_EQ(TwoByteContext::key(ff), 2295u);
-    const std::uint8_t c[] = {0x61, 0x61, 0x61}, d[] = {0x62, 0x59, 0x61};
-    EXPECT_EQ(ThreeByteContext::key(c), 970u);
-    EXPECT_EQ(ThreeByteContext::key(d), 970u);
-    EXPECT_EQ(ThreeByteContext::key(ff), 2550u);
+    // 3-byte: (991 * a + 37 * b + c) mod 4096; "aaa" shares its key with 5B 93 61 and 61 60 86.
+    const std::uint8_t c[] = {0x61, 0x61, 0x61}, d[] = {0x5B, 0x93, 0x61}, e[] = {0x61, 0x60, 0x86};
+    EXPECT_EQ(ThreeByteContext::key(c), 1509u);
+    EXPECT_EQ(ThreeByteContext::key(d), 1509u);
+    EXPECT_EQ(ThreeByteContext::key(e), 1509u);
+    EXPECT_EQ(ThreeByteContext::key(ff), 251u);
+    const std::uint8_t zeros[] = {0, 0, 0}, sumOf970[] = {0x62, 0x59, 0x61};
+    EXPECT_EQ(ThreeByteContext::key(zeros), 0u);
+    EXPECT_EQ(ThreeByteContext::key(sumOf970), 2204u);
+}
+
+TEST(MatchIndex, VectorAndPlainKeysAgree) {
+    // The build computes keys eight at a time; its groups must hold exactly the positions whose
+    // key, computed one at a time, is theirs, whatever the byte values.
+    std::vector<std::uint8_t> w(700);
+    std::uint32_t x = 77;
+    for (auto& byte : w) byte = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+    w[100] = w[101] = w[102] = 0xFF;
+    MatchIndex index;
+    build<ThreeByteContext>(index, w);
+    for (std::uint32_t p = 0; p + 3 <= w.size(); ++p) {
+        const std::uint32_t key = ThreeByteContext::key(w.data() + p);
+        const std::uint32_t groupEnd = key + 1 < ThreeByteContext::keyCount
+                                           ? index.groupStart[key + 1]
+                                           : static_cast<std::uint32_t>(w.size() - 2);
+        ASSERT_GE(index.slot[p], index.groupStart[key]) << p;
+        ASSERT_LT(index.slot[p], groupEnd) << p;
+    }
 }
 
 TEST(MatchIndex, SharedKeysShareAGroupInAscendingOrder) {
@@ -43,8 +68,8 @@ TEST(MatchIndex, SharedKeysShareAGroupInAscendingOrder) {
     build<TwoByteContext>(index, {0x41, 0x42, 0x41, 0x42});
     EXPECT_EQ(group(index, 8 * 0x41 + 0x42), (std::vector<std::uint32_t>{0, 2}));
 
-    build<ThreeByteContext>(index, {0x61, 0x61, 0x61, 0x62, 0x59, 0x61, 0x00});
-    EXPECT_EQ(group(index, 970), (std::vector<std::uint32_t>{0, 3}));
+    build<ThreeByteContext>(index, {0x61, 0x61, 0x61, 0x5B, 0x93, 0x61, 0x00});
+    EXPECT_EQ(group(index, 1509), (std::vector<std::uint32_t>{0, 3}));
 }
 
 TEST(MatchIndex, GroupsLieInKeyOrderAndCoverEveryPositionOnce) {
