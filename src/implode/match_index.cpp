@@ -37,7 +37,10 @@ void storeKeys(const std::uint8_t* window, std::uint32_t lo, std::uint32_t end,
             key = _mm_and_si128(_mm_add_epi16(key, third),
                                 _mm_set1_epi16(static_cast<short>(Context::keyCount - 1)));
         } else {
-            key = _mm_add_epi16(_mm_slli_epi16(first, 3), second);
+            key = _mm_add_epi16(
+                _mm_mullo_epi16(first, _mm_set1_epi16(static_cast<short>(Context::FirstFactor))),
+                second);
+            key = _mm_and_si128(key, _mm_set1_epi16(static_cast<short>(Context::keyCount - 1)));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + p), key);
     }

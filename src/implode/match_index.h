@@ -4,10 +4,11 @@
 //
 // The key of a position is a function of its first two or three bytes, not their concatenation,
 // so different byte strings may share a group; the search passes over those by their tags. The
-// 2-byte key is the sum 8*a + b; the 3-byte key (a*991 + b*37 + c) mod 4096 keeps nearly every
-// group to one byte string in text, where a sum of three bytes would gather dozens. One fact the
-// search relies on follows from both: with the same key, equal first byte(s) imply an equal last
-// byte of the context (2-byte: a settles b, and b settles a; 3-byte: a and b settle c).
+// keys, (a*37 + b) mod 4096 and (a*991 + b*37 + c) mod 4096, spread the byte strings of text and
+// code so that nearly every group holds one of them; sums such as 8*a + b (+ c) would gather
+// dozens in one group. One fact the search relies on follows from both: with the same key, equal
+// first byte(s) imply an equal last byte of the context (2-byte: a settles b, and b settles a, the
+// factor 37 being odd; 3-byte: a and b settle c).
 #pragma once
 
 #include "format/stream_format.h"
@@ -23,9 +24,10 @@ namespace vorlak {
 struct TwoByteContext {
     static constexpr CompressionMode representative = CompressionMode::Mode4KA; // and Mode4KB
     static constexpr std::uint32_t minMatch = 2;
-    static constexpr std::uint32_t keyCount = 288 * 8; // keys 0 to 2295, rounded up to rows of 8
+    static constexpr std::uint32_t keyCount = 4096;
+    static constexpr std::uint32_t FirstFactor = 37;
     static constexpr std::uint32_t key(const std::uint8_t* p) {
-        return (std::uint32_t{p[0]} << 3) + p[1];
+        return (p[0] * FirstFactor + p[1]) & (keyCount - 1);
     }
 };
 
@@ -40,10 +42,14 @@ struct ThreeByteContext {
     }
 };
 
-static_assert(TwoByteContext::keyCount > 8 * 255 + 255);
-// The 3-byte key is taken modulo a power of two no smaller than a byte's range, so a and b settle
-// c; the 16-bit lanes of the vector build wrap modulo 2^16, which the key's modulus divides.
-static_assert(ThreeByteContext::keyCount >= 256 && 65536 % ThreeByteContext::keyCount == 0);
+// The keys are taken modulo a power of two no smaller than a byte's range, so the first bytes
+// settle the last; the 16-bit lanes of the vector build wrap modulo 2^16, which the modulus
+// divides.
+template <class Context> constexpr bool keyFitsLanes() {
+    return Context::keyCount >= 256 && 65536 % Context::keyCount == 0;
+}
+static_assert(keyFitsLanes<TwoByteContext>() && keyFitsLanes<ThreeByteContext>());
+static_assert(TwoByteContext::FirstFactor % 2 == 1, "b settles a");
 static_assert(modeParameters(CompressionMode::Mode4KB).minMatch == TwoByteContext::minMatch);
 
 // The packer's window buffer: the history, then the blocks one index build serves. 8512 + 3 * 6144

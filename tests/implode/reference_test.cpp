@@ -91,10 +91,10 @@ TEST(Reference, RepetitiveDataWhereTheShortcutsWork) {
 TEST(Reference, RunsOfOneByteAroundTheirEdges) {
     // Runs of 'a' whose lengths sit at the edges of the run walk (the tag width, the long-match
     // limit, the length codes, maxLen and past it), each followed by a stray byte or by entries
-    // that share the run's key: 62 59 (2-byte key of "aa"), 5B 93 61 and 61 60 86 (3-byte key of
-    // "aaa"; the second starts with 'a'), and 62 59 61 and 61 60 62, whose 3-byte sums equal that
-    // of "aaa". The sizes put runs across block ends and at the end of the data, where maxLen
-    // shrinks to the minimum match.
+    // that share the run's key: 5E D0 (2-byte key of "aa"), 5B 93 61 and 61 60 86 (3-byte key of
+    // "aaa"; the second starts with 'a'), and 62 59, 62 59 61 and 61 60 62, whose sums equal those
+    // of "aa" and "aaa". The sizes put runs across block ends and at the end of the data, where
+    // maxLen shrinks to the minimum match.
     const std::uint32_t lengths[] = {1,  2,  3,  4,  7,   8,   9,   15,  16,  17,  18,
                                      33, 64, 65, 66, 100, 318, 319, 320, 321, 322, 700};
     const std::vector<std::uint8_t> followers[] = {bytes({'Z'}),
@@ -106,6 +106,7 @@ TEST(Reference, RunsOfOneByteAroundTheirEdges) {
                                                    bytes({0x5B, 0x93, 0x61}),
                                                    bytes({0x61, 0x60, 0x86}),
                                                    bytes({0x61, 0x60, 0x86, 0x61, 0x60, 0x86}),
+                                                   bytes({0x5E, 0xD0}),
                                                    bytes({0x00})};
     std::vector<std::uint8_t> data;
     std::uint32_t x = 2024;

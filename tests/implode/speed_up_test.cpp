@@ -118,8 +118,8 @@ TEST(SpeedUps, ShortPeriodsBrokenByStrayBytes) {
 
 // Inside a scan over a run of 'a', an entry of the same key but another first byte passes the
 // two-byte test at offsets B - 2 and B - 1, matches no byte, and is followed directly by its
-// neighbour in the group. For "aa" (key 873) these are 62 59 (key 873) and 59 A1 (key 873); for
-// "aaa" (key 1509) in the 3-byte context, 5B 93 61. A scan that reused the border of an empty
+// neighbour in the group. For "aa" (key 3686) these are 5E D0 (key 3686) and D0 56 (key 3686);
+// for "aaa" (key 1509) in the 3-byte context, 5B 93 61. A scan that reused the border of an empty
 // stretch would start comparing before the pattern there.
 TEST(SpeedUps, EntryThatMatchedNoByteFollowedByItsNeighbour) {
     struct Case {
@@ -127,9 +127,9 @@ TEST(SpeedUps, EntryThatMatchedNoByteFollowedByItsNeighbour) {
         std::vector<std::uint8_t> between;
     };
     const Case cases[] = {
-        {"2-byte keys", bytes({0x62, 0x59, 0xA1})},
+        {"2-byte keys", bytes({0x5E, 0xD0, 0x56})},
         {"3-byte keys", bytes({0x5B, 0x93, 0x61})},
-        {"both", bytes({0x62, 0x59, 0xA1, 0x5B, 0x93, 0x61})},
+        {"both", bytes({0x5E, 0xD0, 0x56, 0x5B, 0x93, 0x61})},
     };
     for (const Case& c : cases) {
         for (std::size_t first : {20u, 40u, 100u}) {
