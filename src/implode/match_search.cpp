@@ -77,7 +77,7 @@ Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLength,
     std::uint32_t i = groupStart;
     if (i >= stop) return {};
 
-    // Retire the entries below P - W: they are out of reach for the rest of the block.
+    // Retire the entries below P - W: they are out of reach for the rest of the build.
     while (i < stop && positions[i] + W < P) ++i;
     groupStart = static_cast<std::uint16_t>(i);
 
