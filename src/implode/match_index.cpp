@@ -48,6 +48,32 @@ void storeKeys(const std::uint8_t* window, std::uint32_t lo, std::uint32_t end,
     for (; p <= end; ++p) keys[p] = static_cast<std::uint16_t>(Context::key(window + p));
 }
 
+// Replaces each of the n counts by the sum of it and all before it; the sums
+// stay within 16 bits, as no build has more positions. Eight at a time where SSE2 is there: a
+// vector's running sums in three shifted adds, plus the last sum of the vector before.
+void runningSums(std::uint16_t* counts, std::uint32_t n) {
+    std::uint32_t k = 0;
+#if defined(__SSE2__)
+    __m128i carry = _mm_setzero_si128();
+    for (; k + 8 <= n; k += 8) {
+        auto* at = reinterpret_cast<__m128i*>(counts + k);
+        __m128i sums = _mm_loadu_si128(at);
+        sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 2));
+        sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 4));
+        sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 8));
+        sums = _mm_add_epi16(sums, carry);
+        _mm_storeu_si128(at, sums);
+        const __m128i high = _mm_shufflehi_epi16(sums, _MM_SHUFFLE(3, 3, 3, 3));
+        carry = _mm_unpackhi_epi64(high, high);
+    }
+#endif
+    std::uint32_t total = k == 0 ? 0 : counts[k - 1];
+    for (; k < n; ++k) {
+        total += counts[k];
+        counts[k] = static_cast<std::uint16_t>(total);
+    }
+}
+
 } // namespace
 
 // Algorithm: a counting sort in three linear passes and no comparisons.
@@ -67,23 +93,29 @@ void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_
     std::uint16_t* slots = index.slot.data();
     storeKeys<Context>(window, lo, end, slots);
     std::fill_n(groupStart, Context::keyCount, std::uint16_t{0});
-    for (const std::uint16_t *key = slots + lo, *last = slots + end; key <= last; ++key) {
-        ++groupStart[*key];
+    const std::uint16_t* key = slots + lo;
+    const std::uint16_t* const last = slots + end;
+    for (; key < last; key += 2) {
+        ++groupStart[key[0]];
+        ++groupStart[key[1]];
     }
-    std::uint32_t total = 0;
-    for (std::uint32_t k = 0; k < Context::keyCount; ++k) {
-        total += groupStart[k];
-        groupStart[k] = static_cast<std::uint16_t>(total);
-    }
+    if (key == last) ++groupStart[*key];
+    runningSums(groupStart, Context::keyCount);
     std::uint16_t* positions = index.positions.data();
     Tag* tags = index.tags.data();
-    for (std::uint32_t p = end;; --p) {
+    auto place = [&](std::uint32_t p) {
         const std::uint16_t slot = --groupStart[slots[p]];
         positions[slot] = static_cast<std::uint16_t>(p);
         tags[slot] = windowTag(window + p);
         slots[p] = slot;
-        if (p == lo) break;
+    };
+    // Downward from end, two positions a round.
+    std::uint32_t p = end + 1;
+    for (; p >= lo + 2; p -= 2) {
+        place(p - 1);
+        place(p - 2);
     }
+    if (p > lo) place(lo);
 }
 
 template void buildMatchIndex<TwoByteContext>(MatchIndex&, const std::uint8_t*, std::uint32_t,
