@@ -88,7 +88,7 @@ void runningSums(std::uint16_t* counts, std::uint32_t n) {
 template <class Context>
 void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_t lo,
                      std::uint32_t end) {
-    VORLAK_ASSERT(lo <= end && end - lo < MaxIndexedPositions);
+    VORLAK_ASSERT(lo <= end && end < MaxIndexedPositions);
     std::uint16_t* groupStart = index.groupStart.data();
     std::uint16_t* slots = index.slot.data();
     storeKeys<Context>(window, lo, end, slots);

@@ -62,10 +62,24 @@ constexpr std::uint32_t blocksPerBuild(const ModeParameters& p) {
 static_assert(blocksPerBuild(modeParameters(CompressionMode::Mode8K)) == 3);
 static_assert(blocksPerBuild(modeParameters(CompressionMode::Mode4KA)) == 2);
 
-// A build covers positions within the buffer, so every index into `positions` and every count
-// fits 16 bits; the tag table has room for a round of eight tags read past the last entry.
-inline constexpr std::uint32_t MaxIndexedPositions = BuildSpan;
-inline constexpr std::uint32_t IndexTableSize = BuildSpan + 8;
+// The end of a build, and so the number of positions it indexes, is largest where the data ends
+// one byte short of filling its blocks: end = H + K * B - 1 - m (block_loop.cpp). The first build
+// starts at H - MaxMatch and serves at most K blocks; every later one starts at pos - W or
+// further on, where pos >= H - MaxMatch + 1 after the window moves, so at position 1 or later.
+constexpr std::uint32_t largestBuildEnd(const ModeParameters& p) {
+    return historySize(p) + blocksPerBuild(p) * p.blockSize - 1 - p.minMatch;
+}
+constexpr std::uint32_t mostIndexedPositions() {
+    std::uint32_t most = 0;
+    for (const ModeParameters& p : ModeTable) most = std::max(most, largestBuildEnd(p) + 1);
+    return most;
+}
+// Above every position a build indexes and every count of its positions: 26941 (8K mode).
+inline constexpr std::uint32_t MaxIndexedPositions = mostIndexedPositions();
+static_assert(MaxIndexedPositions == 26941 && MaxIndexedPositions <= BuildSpan);
+// The tables have room for a round of eight tags read past the last entry (tag_scan.h), and
+// every index into them and every count fits 16 bits.
+inline constexpr std::uint32_t IndexTableSize = MaxIndexedPositions + 8;
 static_assert(IndexTableSize <= 0xFFFF);
 
 using Tag = std::uint64_t;

@@ -70,6 +70,23 @@ TEST(Reference, DataAcrossIndexBuilds) {
     }
 }
 
+TEST(Reference, IncompressibleDataThatFillsABuild) {
+    // Random bytes leave positions unmatched, so the blocks are searched to their last position.
+    // A build indexes the most positions where the data ends one byte short of filling its blocks:
+    // the first of the 4K modes at 20479 bytes, the next at 40959; the second of the 8K mode at
+    // 24575, the third at 43007. Sizes a little below and at these edges, in every mode.
+    const std::uint64_t seed = test::testSeed();
+    test::TestEngine t;
+    for (std::uint32_t size : {20100u, 20352u, 20479u, 20480u, 24575u, 40959u, 43007u}) {
+        const std::vector<std::uint8_t> data = test::generate(test::DataKind::Random, size, seed);
+        for (CompressionMode mode : Modes) {
+            SCOPED_TRACE(testing::Message()
+                         << size << " bytes, seed " << seed << ", mode " << static_cast<int>(mode));
+            ASSERT_EQ(test::implodeAll(*t.engine, mode, data), test::referenceImplode(data, mode));
+        }
+    }
+}
+
 TEST(Reference, RepetitiveDataWhereTheShortcutsWork) {
     // Growing runs and periods with stray bytes: ties, long matches and border-table scans.
     std::vector<std::uint8_t> data;
