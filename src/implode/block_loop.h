@@ -1,6 +1,7 @@
 // The frame of the packer: the data pass block by block through the sliding window to the match
-// index and the match search; the last bytes are written as literals, the stream is closed and
-// the rest of the bit block is delivered. Every fetch reports the live percentage.
+// index and the match search, several blocks to one index build (the window holds them all);
+// the last bytes are written as literals, the stream is closed and the rest of the bit block is
+// delivered. Every block's fetch reports the live percentage.
 #pragma once
 
 #include "format/stream_format.h"

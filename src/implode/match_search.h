@@ -44,6 +44,17 @@
 // rest, and once its best length passes LongMatch it hands a pattern with a period of 2 to 8
 // bytes to the period walk, any other to the border scan. The sanitizer build checks every
 // result against the plain walk.
+//
+// Cost
+// ----
+// What a search costs is the number of entries it reads. The index keys (match_index.h) keep a
+// group to nearly one byte string, so in text and code few entries are read that do not share
+// the first minMatch bytes; the tag scan passes over the rest eight at a time. Repetitive data
+// fills groups with entries that all match for a long stretch: runs and short periods are walked
+// a stretch at a time, longer periods with the border table. Tried and left out: the run walk
+// for runs shorter than RunWalkFrom (a run of zeros in a binary is measured over its whole length
+// for each stretch, which costs more than the tag scan), and handing patterns to the period walk
+// below LongMatch (ordinary data has many short periodic prefixes).
 #pragma once
 
 #include "implode/imploder.h"
