@@ -1,5 +1,7 @@
 #include "implode/block_loop.h"
 
+#include "format/assert.h"
+
 #include "implode/code_block.h"
 #include "implode/match_index.h"
 #include "implode/token_writer.h"
@@ -32,9 +34,18 @@ template <class Context> std::uint32_t runBlocks(Imploder& engine) {
     constexpr std::uint32_t m = Context::minMatch;
     constexpr std::uint32_t K = blocksPerBuild(mode);
     // In the 8K mode the second block's window would reach before the zeros indexed with the
-    // first block, so it starts its index MaxMatch before the first block's data instead; the
-    // first block therefore has a build of its own.
+    // first block, so its candidates start MaxMatch before the first block's data, at
+    // lo1 = pos - MaxMatch where pos is the first position of the second block (build
+    // coordinates: pos - B - MaxMatch). pos lies from end + 1 to end + MaxMatch of the first
+    // block, so lo1 from H - 2 * MaxMatch + 1 to H - MaxMatch: the first build indexes these
+    // zeros too. They are the first entries of the zeros' group, one per position, so the first
+    // block's searches start past them, and the second block's at lo1.
     constexpr bool windowExceedsBlock = W > B;
+    constexpr std::uint32_t dataZerosFrom = H - MaxMatch; // the zeros just before the data
+    constexpr std::uint32_t firstLo = windowExceedsBlock ? H - 2 * MaxMatch + 1 : dataZerosFrom;
+    static_assert(K >= 2, "the second block is in the first build");
+    constexpr std::uint8_t zeros[3] = {};
+    constexpr std::uint32_t zeroKey = Context::key(zeros);
     std::uint8_t* window = engine.window.data();
 
     // The window holds the history, then up to K blocks, all indexed by one build. Block j of a
@@ -43,25 +54,29 @@ template <class Context> std::uint32_t runBlocks(Imploder& engine) {
     // data, and matches stay within the data.
     std::uint32_t pos = H;
     for (std::uint32_t block = 0;;) {
-        const std::uint32_t span = block == 0 && windowExceedsBlock ? 1 : K;
-        const std::uint32_t loaded = std::min(engine.bytesLeft, span * B);
+        const std::uint32_t loaded = std::min(engine.bytesLeft, K * B);
         std::copy_n(engine.input, loaded, window + H);
         // The data ends in this build when it does not fill every block: the block it ends in
         // (perhaps with no byte at all) is the last.
-        const bool endsHere = loaded < span * B;
-        const std::uint32_t count = endsHere ? loaded / B + 1 : span;
+        const bool endsHere = loaded < K * B;
+        const std::uint32_t count = endsHere ? loaded / B + 1 : K;
 
-        std::uint32_t lo = pos - W;
-        if (block == 0) {
-            lo = H - MaxMatch; // the zeros just before the data
-        } else if (block == 1 && windowExceedsBlock) {
-            lo = pos - B - MaxMatch;
-        }
         // end: the last position a token may start from in the build's last block.
         const std::uint32_t buildEnd = endsHere ? H + loaded - m : H + loaded - MaxMatch;
-        buildMatchIndex<Context>(engine.index, window, lo, buildEnd);
+        const bool first = block == 0;
+        buildMatchIndex<Context>(engine.index, window, first ? firstLo : pos - W, buildEnd);
+        std::uint16_t& zeroGroup = engine.index.groupStart[zeroKey];
+        const std::uint32_t zerosFirst = zeroGroup;
+        if (first) zeroGroup = static_cast<std::uint16_t>(zerosFirst + dataZerosFrom - firstLo);
 
         for (std::uint32_t j = 0; j < count; ++j, ++block) {
+            if (windowExceedsBlock && block == 1) {
+                // No entry of the zeros' group has been retired yet: they all lie past H - W + B.
+                const std::uint32_t lo1 = pos - B - MaxMatch;
+                VORLAK_ASSERT(lo1 >= firstLo && lo1 <= dataZerosFrom);
+                VORLAK_ASSERT(zeroGroup == zerosFirst + dataZerosFrom - firstLo);
+                zeroGroup = static_cast<std::uint16_t>(zerosFirst + lo1 - firstLo);
+            }
             const std::uint32_t fetched = fetchBlock(engine);
             // tailMargin: how far past end a match may run.
             const bool full = fetched == B;
@@ -77,8 +92,8 @@ template <class Context> std::uint32_t runBlocks(Imploder& engine) {
             }
             break;
         }
-        std::memmove(window, window + span * B, H);
-        pos -= span * B;
+        std::memmove(window, window + K * B, H);
+        pos -= K * B;
     }
     closeStream(engine.bits);
     return engine.bits.w;

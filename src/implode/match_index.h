@@ -64,8 +64,8 @@ static_assert(blocksPerBuild(modeParameters(CompressionMode::Mode4KA)) == 2);
 
 // The end of a build, and so the number of positions it indexes, is largest where the data ends
 // one byte short of filling its blocks: end = H + K * B - 1 - m (block_loop.cpp). The first build
-// starts at H - MaxMatch and serves at most K blocks; every later one starts at pos - W or
-// further on, where pos >= H - MaxMatch + 1 after the window moves, so at position 1 or later.
+// starts at H - 2 * MaxMatch + 1 or later; every later one starts at pos - W, where
+// pos >= H - MaxMatch + 1 after the window moves, so at position 1 or later.
 constexpr std::uint32_t largestBuildEnd(const ModeParameters& p) {
     return historySize(p) + blocksPerBuild(p) * p.blockSize - 1 - p.minMatch;
 }

@@ -50,13 +50,14 @@ TEST(Reference, EngineGivesThePlainRulesStream) {
 }
 
 TEST(Reference, DataAcrossIndexBuilds) {
-    // One index build serves two blocks of the 4K modes (20480 bytes) and, after the first
-    // block's own, three of the 8K mode (24576 bytes from the start): sizes at those edges end the
-    // data just before, at and after them; the longest entry takes several builds in every mode.
+    // One index build serves two blocks of the 4K modes (20480 bytes) and three of the 8K mode
+    // (18432 bytes): sizes at those edges end the data just before, at and after them; the
+    // longest entry takes several builds in every mode.
     const std::uint64_t seed = test::testSeed();
     test::TestEngine t;
     for (test::DataKind kind : {test::DataKind::Text, test::DataKind::Runs}) {
-        for (std::uint32_t size : {20479u, 20480u, 20481u, 24576u, 24577u, 65280u}) {
+        for (std::uint32_t size :
+             {18431u, 18432u, 18433u, 20479u, 20480u, 20481u, 36865u, 65280u}) {
             const std::uint64_t caseSeed = seed + 11 * size + static_cast<std::uint64_t>(kind);
             const std::vector<std::uint8_t> data = test::generate(kind, size, caseSeed);
             for (CompressionMode mode : Modes) {
@@ -70,14 +71,31 @@ TEST(Reference, DataAcrossIndexBuilds) {
     }
 }
 
+TEST(Reference, ZerosEarlyInTheSecondBlock) {
+    // The second block of the 8K mode reaches the zeros from MaxMatch before the data, however far
+    // the first block's last match ran into it; the first block does not. Zeros early in the
+    // second block find them as the oldest candidates reaching the longest match. The first block
+    // is text whose end varies, so its last match ends at different places.
+    test::TestEngine t;
+    for (std::uint32_t shift = 0; shift < 24; ++shift) {
+        std::vector<std::uint8_t> data = test::generate(test::DataKind::Text, 6144 + shift, shift);
+        data.insert(data.end(), 700 + 37 * shift, 0);
+        const std::vector<std::uint8_t> tail = test::generate(test::DataKind::Text, 3000, shift);
+        data.insert(data.end(), tail.begin(), tail.end());
+        SCOPED_TRACE(shift);
+        ASSERT_EQ(test::implodeAll(*t.engine, CompressionMode::Mode8K, data),
+                  test::referenceImplode(data, CompressionMode::Mode8K));
+    }
+}
+
 TEST(Reference, IncompressibleDataThatFillsABuild) {
     // Random bytes leave positions unmatched, so the blocks are searched to their last position.
     // A build indexes the most positions where the data ends one byte short of filling its blocks:
-    // the first of the 4K modes at 20479 bytes, the next at 40959; the second of the 8K mode at
-    // 24575, the third at 43007. Sizes a little below and at these edges, in every mode.
+    // those of the 4K modes at 20479 and 40959 bytes, those of the 8K mode at 18431, 36863 and
+    // 55295. Sizes a little below and at these edges, in every mode.
     const std::uint64_t seed = test::testSeed();
     test::TestEngine t;
-    for (std::uint32_t size : {20100u, 20352u, 20479u, 20480u, 24575u, 40959u, 43007u}) {
+    for (std::uint32_t size : {18431u, 20100u, 20352u, 20479u, 20480u, 36863u, 40959u, 55295u}) {
         const std::vector<std::uint8_t> data = test::generate(test::DataKind::Random, size, seed);
         for (CompressionMode mode : Modes) {
             SCOPED_TRACE(testing::Message()
