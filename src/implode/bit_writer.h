@@ -52,6 +52,31 @@ inline void putBits(BitWriter& bits, std::uint32_t value, std::uint32_t width) {
     bits.b &= 7;
 }
 
+inline std::uint64_t readLe64(const std::uint8_t* p) {
+    return readLe32(p) | (std::uint64_t{readLe32(p + 4)} << 32);
+}
+
+inline void writeLe64(std::uint8_t* p, std::uint64_t v) {
+    writeLe32(p, static_cast<std::uint32_t>(v));
+    writeLe32(p + 4, static_cast<std::uint32_t>(v >> 32));
+}
+
+// The longest token: flag, raw distance bits, distance and length codes and the extra length.
+inline constexpr std::uint32_t MaxTokenWidth = 33;
+
+// Appends a whole token of `width` bits (value < 2^width, width <= MaxTokenWidth) as putBits
+// appends a field, through the 64-bit word at the write index: a token starts below byte 1024,
+// so the word ends within the spare bytes.
+inline void putToken(BitWriter& bits, std::uint64_t value, std::uint32_t width) {
+    VORLAK_ASSERT(width <= MaxTokenWidth && value >> width == 0 && bits.b < 8);
+    VORLAK_ASSERT(bits.w < BitBlockSize);
+    std::uint8_t* word = bits.block.data() + bits.w;
+    writeLe64(word, readLe64(word) | (value << bits.b));
+    bits.b += width;
+    bits.w += bits.b >> 3;
+    bits.b &= 7;
+}
+
 // Copies the first `count` bytes of the block to the destination, cut at the capacity left;
 // once that is used up, output is still computed but no longer delivered.
 inline void deliverOutput(const BitWriter& bits, Destination& out, std::uint32_t count) {

@@ -1,6 +1,7 @@
 // The frame of the packer: the data pass block by block through the sliding window to the match
-// index and the match search; the last bytes are written as literals, the stream is closed and
-// the rest of the bit block is delivered. Every fetch reports the live percentage.
+// index and the match search, several blocks to one index build (the window holds them all);
+// the last bytes are written as literals, the stream is closed and the rest of the bit block is
+// delivered. Every block's fetch reports the live percentage.
 #pragma once
 
 #include "format/stream_format.h"
@@ -18,8 +19,9 @@ void implodeData(Imploder& engine, CompressionMode mode);
 // of the bit writer.
 std::uint32_t processBlocks(Imploder& engine);
 
-// Copies the next block (up to blockSize bytes) into the window behind the history, reports
-// the live percentage to the engine's sink and returns the number of bytes fetched.
+// Takes the next block (up to blockSize bytes, already copied into the window with the others of
+// its index build) off the input, reports the live percentage to the engine's sink and returns
+// the number of bytes fetched.
 std::uint32_t fetchBlock(Imploder& engine);
 
 } // namespace vorlak

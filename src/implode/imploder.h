@@ -20,10 +20,11 @@ using ProgressSink = void (*)(void* context, std::uint32_t percent);
 // The speed-ups of the match search (match_search.h). Each finds exactly the match the plain walk
 // finds; tests turn them off one at a time to show that the streams stay the same.
 enum class SpeedUp : std::uint8_t {
-    BorderScan = 1, // long matches in repetitive data continued with the border table
-    RunWalk = 2,    // patterns that start with a run walked stretch by stretch
-    TagScan = 4,    // candidates chosen by their tags, ties told from longer matches unread
-    EarlyTest = 8,  // candidates that cannot reach the best length passed over before counting
+    BorderScan = 1,  // long matches in repetitive data continued with the border table
+    RunWalk = 2,     // patterns that start with a run walked stretch by stretch
+    TagScan = 4,     // candidates chosen by their tags, ties told from longer matches unread
+    EarlyTest = 8,   // candidates that cannot reach the best length passed over before counting
+    PeriodWalk = 16, // patterns with a short period walked stretch by stretch
 };
 
 // The speed-ups a search leaves out: none unless a test says so.
@@ -51,8 +52,9 @@ struct Imploder {
     BitWriter bits;
     MatchIndex index;
 
-    // History (the window plus MaxMatch bytes before the block), then the block itself.
-    std::array<std::uint8_t, WindowBufferSize + CompareSlack> window{};
+    // History (the window plus MaxMatch bytes before the first block), then the blocks one index
+    // build serves.
+    std::array<std::uint8_t, BuildSpan + CompareSlack> window{};
 
     // Where the live percentage goes; none by default.
     ProgressSink progress = nullptr;

@@ -13,7 +13,8 @@ namespace vorlak {
 namespace {
 
 // Stores the key of every position from lo to end at keys[p], eight at a time where SSE2 is
-// there: the bytes at p to p + 7, widened to 16 bits, beside the same bytes one (and two) on.
+// there: the bytes at p to p + 7, widened to 16 bits, beside the same bytes one (and two) on,
+// combined in 16-bit lanes.
 // A round reads 16 bytes, so the last ones are left to the plain loop: no read goes further than
 // the tags' (TagBytes - 1 bytes past end).
 template <class Context>
@@ -26,15 +27,51 @@ void storeKeys(const std::uint8_t* window, std::uint32_t lo, std::uint32_t end,
     for (; p + 8 <= end; p += 8) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + p));
         const __m128i first = _mm_unpacklo_epi8(bytes, zero);
-        __m128i key = _mm_add_epi16(_mm_slli_epi16(first, 3),
-                                    _mm_unpacklo_epi8(_mm_srli_si128(bytes, 1), zero));
+        const __m128i second = _mm_unpacklo_epi8(_mm_srli_si128(bytes, 1), zero);
+        __m128i key;
         if constexpr (Context::minMatch == 3) {
-            key = _mm_add_epi16(key, _mm_unpacklo_epi8(_mm_srli_si128(bytes, 2), zero));
+            const __m128i third = _mm_unpacklo_epi8(_mm_srli_si128(bytes, 2), zero);
+            key = _mm_add_epi16(
+                _mm_mullo_epi16(first, _mm_set1_epi16(static_cast<short>(Context::FirstFactor))),
+                _mm_mullo_epi16(second, _mm_set1_epi16(static_cast<short>(Context::SecondFactor))));
+            key = _mm_and_si128(_mm_add_epi16(key, third),
+                                _mm_set1_epi16(static_cast<short>(Context::keyCount - 1)));
+        } else {
+            key = _mm_add_epi16(
+                _mm_mullo_epi16(first, _mm_set1_epi16(static_cast<short>(Context::FirstFactor))),
+                second);
+            key = _mm_and_si128(key, _mm_set1_epi16(static_cast<short>(Context::keyCount - 1)));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + p), key);
     }
 #endif
     for (; p <= end; ++p) keys[p] = static_cast<std::uint16_t>(Context::key(window + p));
+}
+
+// Replaces each of the n counts by the sum of it and all before it; the sums
+// stay within 16 bits, as no build has more positions. Eight at a time where SSE2 is there: a
+// vector's running sums in three shifted adds, plus the last sum of the vector before.
+void runningSums(std::uint16_t* counts, std::uint32_t n) {
+    std::uint32_t k = 0;
+#if defined(__SSE2__)
+    __m128i carry = _mm_setzero_si128();
+    for (; k + 8 <= n; k += 8) {
+        auto* at = reinterpret_cast<__m128i*>(counts + k);
+        __m128i sums = _mm_loadu_si128(at);
+        sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 2));
+        sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 4));
+        sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 8));
+        sums = _mm_add_epi16(sums, carry);
+        _mm_storeu_si128(at, sums);
+        const __m128i high = _mm_shufflehi_epi16(sums, _MM_SHUFFLE(3, 3, 3, 3));
+        carry = _mm_unpackhi_epi64(high, high);
+    }
+#endif
+    std::uint32_t total = k == 0 ? 0 : counts[k - 1];
+    for (; k < n; ++k) {
+        total += counts[k];
+        counts[k] = static_cast<std::uint16_t>(total);
+    }
 }
 
 } // namespace
@@ -51,28 +88,34 @@ void storeKeys(const std::uint8_t* window, std::uint32_t lo, std::uint32_t end,
 template <class Context>
 void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_t lo,
                      std::uint32_t end) {
-    VORLAK_ASSERT(lo <= end && end - lo < MaxIndexedPositions);
+    VORLAK_ASSERT(lo <= end && end < MaxIndexedPositions);
     std::uint16_t* groupStart = index.groupStart.data();
     std::uint16_t* slots = index.slot.data();
     storeKeys<Context>(window, lo, end, slots);
     std::fill_n(groupStart, Context::keyCount, std::uint16_t{0});
-    for (const std::uint16_t *key = slots + lo, *last = slots + end; key <= last; ++key) {
-        ++groupStart[*key];
+    const std::uint16_t* key = slots + lo;
+    const std::uint16_t* const last = slots + end;
+    for (; key < last; key += 2) {
+        ++groupStart[key[0]];
+        ++groupStart[key[1]];
     }
-    std::uint32_t total = 0;
-    for (std::uint32_t k = 0; k < Context::keyCount; ++k) {
-        total += groupStart[k];
-        groupStart[k] = static_cast<std::uint16_t>(total);
-    }
+    if (key == last) ++groupStart[*key];
+    runningSums(groupStart, Context::keyCount);
     std::uint16_t* positions = index.positions.data();
     Tag* tags = index.tags.data();
-    for (std::uint32_t p = end;; --p) {
+    auto place = [&](std::uint32_t p) {
         const std::uint16_t slot = --groupStart[slots[p]];
         positions[slot] = static_cast<std::uint16_t>(p);
         tags[slot] = windowTag(window + p);
         slots[p] = slot;
-        if (p == lo) break;
+    };
+    // Downward from end, two positions a round.
+    std::uint32_t p = end + 1;
+    for (; p >= lo + 2; p -= 2) {
+        place(p - 1);
+        place(p - 2);
     }
+    if (p > lo) place(lo);
 }
 
 template void buildMatchIndex<TwoByteContext>(MatchIndex&, const std::uint8_t*, std::uint32_t,

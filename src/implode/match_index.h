@@ -1,14 +1,19 @@
-// The match index: the window positions of one block grouped by a context key, each group in
-// ascending position order, built by a counting sort.
+// The match index: the window positions of one build grouped by a context key, each group in
+// ascending position order, built by a counting sort. One build serves several blocks: the window
+// buffer holds the history and then as many blocks as fit in BuildSpan bytes (block_loop.cpp).
 //
-// The key of a position is a sum over its first two or three bytes (8*a + b, or 8*a + b + c),
-// not a concatenation, so different byte strings may share a group. Two facts the search relies
-// on follow from the sum: with the same key, equal first byte(s) imply an equal last byte of the
-// context (2-byte: a settles b, and b settles a; 3-byte: a and b settle c).
+// The key of a position is a function of its first two or three bytes, not their concatenation,
+// so different byte strings may share a group; the search passes over those by their tags. The
+// keys, (a*37 + b) mod 4096 and (a*991 + b*37 + c) mod 4096, spread the byte strings of text and
+// code so that nearly every group holds one of them; sums such as 8*a + b (+ c) would gather
+// dozens in one group. One fact the search relies on follows from both: with the same key, equal
+// first byte(s) imply an equal last byte of the context (2-byte: a settles b, and b settles a, the
+// factor 37 being odd; 3-byte: a and b settle c).
 #pragma once
 
 #include "format/stream_format.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -19,29 +24,63 @@ namespace vorlak {
 struct TwoByteContext {
     static constexpr CompressionMode representative = CompressionMode::Mode4KA; // and Mode4KB
     static constexpr std::uint32_t minMatch = 2;
-    static constexpr std::uint32_t keyCount = 288 * 8; // keys 0 to 2295, rounded up to rows of 8
+    static constexpr std::uint32_t keyCount = 4096;
+    static constexpr std::uint32_t FirstFactor = 37;
     static constexpr std::uint32_t key(const std::uint8_t* p) {
-        return (std::uint32_t{p[0]} << 3) + p[1];
+        return (p[0] * FirstFactor + p[1]) & (keyCount - 1);
     }
 };
 
 struct ThreeByteContext {
     static constexpr CompressionMode representative = CompressionMode::Mode8K;
     static constexpr std::uint32_t minMatch = 3;
-    static constexpr std::uint32_t keyCount = 319 * 8; // keys 0 to 2550
+    static constexpr std::uint32_t keyCount = 4096;
+    static constexpr std::uint32_t FirstFactor = 991;
+    static constexpr std::uint32_t SecondFactor = 37;
     static constexpr std::uint32_t key(const std::uint8_t* p) {
-        return (std::uint32_t{p[0]} << 3) + p[1] + p[2];
+        return (p[0] * FirstFactor + p[1] * SecondFactor + p[2]) & (keyCount - 1);
     }
 };
 
-static_assert(TwoByteContext::keyCount > 8 * 255 + 255);
-static_assert(ThreeByteContext::keyCount > 8 * 255 + 2 * 255);
+// The keys are taken modulo a power of two no smaller than a byte's range, so the first bytes
+// settle the last; the 16-bit lanes of the vector build wrap modulo 2^16, which the modulus
+// divides.
+template <class Context> constexpr bool keyFitsLanes() {
+    return Context::keyCount >= 256 && 65536 % Context::keyCount == 0;
+}
+static_assert(keyFitsLanes<TwoByteContext>() && keyFitsLanes<ThreeByteContext>());
+static_assert(TwoByteContext::FirstFactor % 2 == 1, "b settles a");
 static_assert(modeParameters(CompressionMode::Mode4KB).minMatch == TwoByteContext::minMatch);
 
-// A build covers at most a window and a block and one more position, so every index into
-// `positions` and every count fits 16 bits.
-inline constexpr std::uint32_t MaxIndexedPositions = 14337;
-static_assert(MaxIndexedPositions <= WindowBufferSize && WindowBufferSize <= 0xFFFF);
+// The packer's window buffer: the history, then the blocks one index build serves. 8512 + 3 * 6144
+// bytes: three blocks of the 8K mode, two of the 4K modes.
+inline constexpr std::uint32_t BuildSpan = 26944;
+
+constexpr std::uint32_t blocksPerBuild(const ModeParameters& p) {
+    return (BuildSpan - historySize(p)) / p.blockSize;
+}
+static_assert(blocksPerBuild(modeParameters(CompressionMode::Mode8K)) == 3);
+static_assert(blocksPerBuild(modeParameters(CompressionMode::Mode4KA)) == 2);
+
+// The end of a build, and so the number of positions it indexes, is largest where the data ends
+// one byte short of filling its blocks: end = H + K * B - 1 - m (block_loop.cpp). The first build
+// starts at H - 2 * MaxMatch + 1 or later; every later one starts at pos - W, where
+// pos >= H - MaxMatch + 1 after the window moves, so at position 1 or later.
+constexpr std::uint32_t largestBuildEnd(const ModeParameters& p) {
+    return historySize(p) + blocksPerBuild(p) * p.blockSize - 1 - p.minMatch;
+}
+constexpr std::uint32_t mostIndexedPositions() {
+    std::uint32_t most = 0;
+    for (const ModeParameters& p : ModeTable) most = std::max(most, largestBuildEnd(p) + 1);
+    return most;
+}
+// Above every position a build indexes and every count of its positions: 26941 (8K mode).
+inline constexpr std::uint32_t MaxIndexedPositions = mostIndexedPositions();
+static_assert(MaxIndexedPositions == 26941 && MaxIndexedPositions <= BuildSpan);
+// The tables have room for a round of eight tags read past the last entry (tag_scan.h), and
+// every index into them and every count fits 16 bits.
+inline constexpr std::uint32_t IndexTableSize = MaxIndexedPositions + 8;
+static_assert(IndexTableSize <= 0xFFFF);
 
 using Tag = std::uint64_t;
 inline constexpr std::uint32_t TagBytes = sizeof(Tag);
@@ -49,14 +88,15 @@ inline constexpr std::uint32_t TagBytes = sizeof(Tag);
 struct MatchIndex {
     // For key k: the index in `positions` of the first entry of group k that the search has
     // not retired.
-    std::array<std::uint16_t, ThreeByteContext::keyCount> groupStart{};
+    std::array<std::uint16_t, std::max(TwoByteContext::keyCount, ThreeByteContext::keyCount)>
+        groupStart{};
     // Window positions, grouped by key, ascending within a group.
-    std::array<std::uint16_t, WindowBufferSize> positions{};
+    std::array<std::uint16_t, IndexTableSize> positions{};
     // Beside each entry, the first TagBytes window bytes at its position (as a native word), so
     // the search can test candidates' leading bytes reading in sequence.
-    std::array<Tag, WindowBufferSize> tags{};
+    std::array<Tag, IndexTableSize> tags{};
     // For each indexed position, its index in `positions`: where the walk for it ends.
-    std::array<std::uint16_t, WindowBufferSize> slot{};
+    std::array<std::uint16_t, IndexTableSize> slot{};
 };
 
 // The tag of a window position: its first TagBytes bytes.

@@ -38,12 +38,13 @@ template <class Context>
 [[gnu::noinline]] Match walkWithout(SearchOptions options, Candidates candidates, const Tag* tags,
                                     std::uint32_t startLength) {
     const bool borderScan = options.uses(SpeedUp::BorderScan);
+    const bool periodWalk = options.uses(SpeedUp::PeriodWalk);
     if (!options.uses(SpeedUp::TagScan))
         return plainWalk<Context>(candidates, startLength, borderScan);
     if (!options.uses(SpeedUp::EarlyTest)) {
-        return tagWalk<Context, false>(candidates, tags, startLength, borderScan);
+        return tagWalk<Context, false>(candidates, tags, startLength, periodWalk, borderScan);
     }
-    return tagWalk<Context, true>(candidates, tags, startLength, borderScan);
+    return tagWalk<Context, true>(candidates, tags, startLength, periodWalk, borderScan);
 }
 
 // Whether two results of a search from startLength mean the same.
@@ -76,7 +77,7 @@ Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLength,
     std::uint32_t i = groupStart;
     if (i >= stop) return {};
 
-    // Retire the entries below P - W: they are out of reach for the rest of the block.
+    // Retire the entries below P - W: they are out of reach for the rest of the build.
     while (i < stop && positions[i] + W < P) ++i;
     groupStart = static_cast<std::uint16_t>(i);
 
@@ -88,7 +89,7 @@ Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLength,
     if (maxLen >= RunWalkFrom && startsWithRun(pattern) && options.uses(SpeedUp::RunWalk)) {
         found = runWalk<Context>(candidates, startLength, runLength(pattern, pattern[0], maxLen));
     } else if (options.off == 0) [[likely]] {
-        found = tagWalk<Context, true>(candidates, index.tags.data(), startLength, true);
+        found = tagWalk<Context, true>(candidates, index.tags.data(), startLength, true, true);
     } else {
         found = walkWithout<Context>(options, candidates, index.tags.data(), startLength);
     }

@@ -2,15 +2,16 @@
 //
 // Algorithm
 // ---------
-// For a position P of the block, findMatch looks for the longest earlier occurrence of the bytes
+// For a position P of a block, findMatch looks for the longest earlier occurrence of the bytes
 // that start at P. The candidates are the entries q of P's group in the match index (positions
 // whose context key equals P's), walked in ascending order from the group's first unretired
 // entry up to, not including, the first entry at or after P - 1: a match never has distance 1,
 // and P's own entry (or P - 1's) stops the walk before it can leave the group. Entries below
-// P - W lie outside every later window of the block too (positions are searched in ascending
-// order), so the walk retires them: the group's start moves past them for good. For each q the
-// match length is the number of leading bytes with window[q + i] == window[P + i], counted up to
-// maxLen; the source may overlap P, which is how runs are found.
+// P - W lie outside every later window of the index build too (positions are searched in
+// ascending order, through every block the build serves), so the walk retires them: the group's
+// start moves past them for good. For each q the match length is the number of leading bytes with
+// window[q + i] == window[P + i], counted up to maxLen; the source may overlap P, which is how runs
+// are found.
 //
 // Rules
 // -----
@@ -22,11 +23,14 @@
 //
 // Parameters
 // ----------
-//   P            the window position searched; the index of the current block covers it.
+//   P            the window position searched; the current index build covers it. A build
+//                covers several blocks; entries past P are never walked, and entries below
+//                P - W are retired, so the candidates are the same as one build per block gives.
 //   startLength  the best length so far: minMatch - 1 for the main search, the pending match's
 //                length for the look-ahead search (which wants only a longer match).
 //   maxLen       min(end - P + tailMargin, MaxMatch), from the block: no match runs past the
-//                loaded data, and in the last block none runs past the data.
+//                block and its lookahead (the window may hold later blocks already), and in the
+//                last block none runs past the data.
 //   result       {length, distance}: the match when length > startLength. Anything else means
 //                none was found (distance 0, or a tie at the start length, which the look-ahead
 //                ignores).
@@ -35,8 +39,22 @@
 // ---------
 // Each finds exactly the plain walk's match, and each can be turned off alone
 // (Imploder::searchOptions) so that tests can show it: the tag scan (tag_scan.h), the early test
-// (early_test.h), the run walk (run_walk.h) and the border scan (border_scan.h). The sanitizer
-// build checks every result against the plain walk.
+// (early_test.h), the run walk (run_walk.h), the period walk (period_walk.h) and the border scan
+// (border_scan.h). The run walk takes patterns that start with a run; the tag scan takes the
+// rest, and once its best length passes LongMatch it hands a pattern with a period of 2 to 8
+// bytes to the period walk, any other to the border scan. The sanitizer build checks every
+// result against the plain walk.
+//
+// Cost
+// ----
+// What a search costs is the number of entries it reads. The index keys (match_index.h) keep a
+// group to nearly one byte string, so in text and code few entries are read that do not share
+// the first minMatch bytes; the tag scan passes over the rest eight at a time. Repetitive data
+// fills groups with entries that all match for a long stretch: runs and short periods are walked
+// a stretch at a time, longer periods with the border table. Tried and left out: the run walk
+// for runs shorter than RunWalkFrom (a run of zeros in a binary is measured over its whole length
+// for each stretch, which costs more than the tag scan), and handing patterns to the period walk
+// below LongMatch (ordinary data has many short periodic prefixes).
 #pragma once
 
 #include "implode/imploder.h"

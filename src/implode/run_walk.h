@@ -8,7 +8,7 @@
 // fewer bytes than the first of them. So per stretch the walk measures it, compares at most
 // e - r from offset r, and jumps past its entries. Where the pattern's run reaches maxLen, the
 // first stretch that does too holds the oldest entry reaching maxLen. Entries of the key that do
-// not start with minMatch bytes of c (3-byte context: c, x, y with x + y = 2c) match too little
+// not start with minMatch bytes of c (other byte strings of the same key) match too little
 // and are stepped over one by one.
 #pragma once
 

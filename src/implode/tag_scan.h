@@ -18,6 +18,7 @@
 #include "implode/border_scan.h"
 #include "implode/early_test.h"
 #include "implode/match_index.h"
+#include "implode/period_walk.h"
 #include "implode/search_walk.h"
 
 #include <bit>
@@ -50,7 +51,7 @@ inline unsigned agreeingOfFour(const Tag* tags, __m128i mask, __m128i want) {
 }
 // Bit 2k set when tag k of the eight at `tags` agrees: the four 32-bit compares packed down to one
 // byte per half, two bits per tag.
-static_assert(MaxIndexedPositions + 7 <= WindowBufferSize, "a round of eight stays in the tags");
+static_assert(MaxIndexedPositions + 7 <= IndexTableSize, "a round of eight stays in the tags");
 inline unsigned agreeingOfEight(const Tag* tags, __m128i mask, __m128i want) {
     const auto* at = reinterpret_cast<const __m128i*>(tags);
     auto halves = [&](int k) {
@@ -165,10 +166,12 @@ class TagTest {
 };
 
 // The walk over the candidates with tags (and the early test where WithEarlyTest), from the
-// start length `best`; the border scan may take over where tryBorderScan.
+// start length `best`; the period walk may take over where tryPeriodWalk, the border scan where
+// tryBorderScan.
 template <class Context, bool WithEarlyTest>
 [[gnu::always_inline]] inline Match tagWalk(const Candidates& candidates, const Tag* tags,
-                                            std::uint32_t best, bool tryBorderScan) {
+                                            std::uint32_t best, bool tryPeriodWalk,
+                                            bool tryBorderScan) {
     constexpr std::uint32_t m = Context::minMatch;
     const auto& [window, positions, first, stop, P, maxLen] = candidates;
     const std::uint8_t* pattern = window + P;
@@ -222,6 +225,12 @@ template <class Context, bool WithEarlyTest>
         if (best > LongMatch) {
             if (i + 1 >= stop) break;
             if (i + 2 >= stop) continue; // one candidate left: compare it plainly
+            if (tryPeriodWalk) {
+                // Checked once: longer prefixes of a pattern without a short period have none.
+                const std::uint32_t period = shortPeriod(pattern, best);
+                if (period != 0) return periodWalk<Context>(candidates, i + 1, best, q, period);
+                tryPeriodWalk = false;
+            }
             if (tryBorderScan) {
                 const ScanResult scan = longMatchScan(candidates, i, best);
                 if (!scan.declined) return scan.match;

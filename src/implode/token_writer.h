@@ -29,15 +29,21 @@ inline void writeLiteral(BitWriter& bits, bool codedLiterals, std::uint8_t byte)
 inline void writeMatch(BitWriter& bits, const ModeCodeSets& codes, std::uint32_t minMatch,
                        std::uint32_t rawDistanceBits, std::uint32_t length,
                        std::uint32_t distance) {
+    // The fields gathered lowest first into one token.
     const std::uint32_t d = distance - 1;
-    putBits(bits, (d & ((1u << rawDistanceBits) - 1)) << 1, rawDistanceBits + 1);
+    std::uint64_t token = (d & ((1u << rawDistanceBits) - 1)) << 1;
+    std::uint32_t width = rawDistanceBits + 1;
     const std::uint32_t high = d >> rawDistanceBits;
-    putBits(bits, codes.distances.codeWord[high], codes.distances.bitLength[high]);
+    token |= std::uint64_t{codes.distances.codeWord[high]} << width;
+    width += codes.distances.bitLength[high];
     const std::uint32_t symbol = std::min(length, ExtraLengthSymbol + minMatch) - minMatch;
-    putBits(bits, codes.lengths.codeWord[symbol], codes.lengths.bitLength[symbol]);
+    token |= std::uint64_t{codes.lengths.codeWord[symbol]} << width;
+    width += codes.lengths.bitLength[symbol];
     if (symbol == ExtraLengthSymbol) {
-        putBits(bits, length - (ExtraLengthSymbol + minMatch), ExtraLengthBits);
+        token |= std::uint64_t{length - (ExtraLengthSymbol + minMatch)} << width;
+        width += ExtraLengthBits;
     }
+    putToken(bits, token, width);
 }
 
 inline void closeStream(BitWriter& bits) {

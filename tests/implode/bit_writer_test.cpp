@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace vorlak {
@@ -16,6 +17,34 @@ TEST(BitWriter, FieldsGoLowestBitFirst) {
     EXPECT_EQ(bits.block[1], 0x04);
     EXPECT_EQ(bits.w, 1u);
     EXPECT_EQ(bits.b, 4u);
+}
+
+TEST(BitWriter, AWholeTokenLandsAsItsFieldsDo) {
+    // A token of the longest width and a short one, after a lead of bits that puts it at every
+    // bit of the first byte and at the last byte of the block, spilling into the spare bytes.
+    const std::uint64_t longest = 0x1A5C3F0E9; // 33 bits
+    for (std::uint32_t lead : {0u, 1u, 5u, 7u, 8 * 1023u, 8 * 1023u + 3, 8 * 1023u + 7}) {
+        for (std::uint32_t width : {MaxTokenWidth, 9u}) {
+            SCOPED_TRACE(testing::Message() << lead << " lead bits, width " << width);
+            const std::uint64_t token = longest & ((std::uint64_t{1} << width) - 1);
+            BitWriter whole;
+            BitWriter fields;
+            for (BitWriter* bits : {&whole, &fields}) {
+                for (std::uint32_t n = 0; n < lead; n += 16) {
+                    putBits(*bits, 0xB5A3 & ((1u << std::min(16u, lead - n)) - 1),
+                            std::min(16u, lead - n));
+                }
+            }
+            putToken(whole, token, width);
+            for (std::uint32_t n = 0; n < width; n += 16) {
+                const std::uint32_t w = std::min(16u, width - n);
+                putBits(fields, static_cast<std::uint32_t>(token >> n) & ((1u << w) - 1), w);
+            }
+            EXPECT_EQ(whole.block, fields.block);
+            EXPECT_EQ(whole.w, fields.w);
+            EXPECT_EQ(whole.b, fields.b);
+        }
+    }
 }
 
 TEST(BitWriter, ClosingBitOnlyWhenTheLastByteIsPartial) {

@@ -49,6 +49,62 @@ TEST(Reference, EngineGivesThePlainRulesStream) {
     }
 }
 
+TEST(Reference, DataAcrossIndexBuilds) {
+    // One index build serves two blocks of the 4K modes (20480 bytes) and three of the 8K mode
+    // (18432 bytes): sizes at those edges end the data just before, at and after them; the
+    // longest entry takes several builds in every mode.
+    const std::uint64_t seed = test::testSeed();
+    test::TestEngine t;
+    for (test::DataKind kind : {test::DataKind::Text, test::DataKind::Runs}) {
+        for (std::uint32_t size :
+             {18431u, 18432u, 18433u, 20479u, 20480u, 20481u, 36865u, 65280u}) {
+            const std::uint64_t caseSeed = seed + 11 * size + static_cast<std::uint64_t>(kind);
+            const std::vector<std::uint8_t> data = test::generate(kind, size, caseSeed);
+            for (CompressionMode mode : Modes) {
+                SCOPED_TRACE(testing::Message()
+                             << test::kindName(kind) << ", " << size << " bytes, seed " << caseSeed
+                             << ", mode " << static_cast<int>(mode));
+                ASSERT_EQ(test::implodeAll(*t.engine, mode, data),
+                          test::referenceImplode(data, mode));
+            }
+        }
+    }
+}
+
+TEST(Reference, ZerosEarlyInTheSecondBlock) {
+    // The second block of the 8K mode reaches the zeros from MaxMatch before the data, however far
+    // the first block's last match ran into it; the first block does not. Zeros early in the
+    // second block find them as the oldest candidates reaching the longest match. The first block
+    // is text whose end varies, so its last match ends at different places.
+    test::TestEngine t;
+    for (std::uint32_t shift = 0; shift < 24; ++shift) {
+        std::vector<std::uint8_t> data = test::generate(test::DataKind::Text, 6144 + shift, shift);
+        data.insert(data.end(), 700 + 37 * shift, 0);
+        const std::vector<std::uint8_t> tail = test::generate(test::DataKind::Text, 3000, shift);
+        data.insert(data.end(), tail.begin(), tail.end());
+        SCOPED_TRACE(shift);
+        ASSERT_EQ(test::implodeAll(*t.engine, CompressionMode::Mode8K, data),
+                  test::referenceImplode(data, CompressionMode::Mode8K));
+    }
+}
+
+TEST(Reference, IncompressibleDataThatFillsABuild) {
+    // Random bytes leave positions unmatched, so the blocks are searched to their last position.
+    // A build indexes the most positions where the data ends one byte short of filling its blocks:
+    // those of the 4K modes at 20479 and 40959 bytes, those of the 8K mode at 18431, 36863 and
+    // 55295. Sizes a little below and at these edges, in every mode.
+    const std::uint64_t seed = test::testSeed();
+    test::TestEngine t;
+    for (std::uint32_t size : {18431u, 20100u, 20352u, 20479u, 20480u, 36863u, 40959u, 55295u}) {
+        const std::vector<std::uint8_t> data = test::generate(test::DataKind::Random, size, seed);
+        for (CompressionMode mode : Modes) {
+            SCOPED_TRACE(testing::Message()
+                         << size << " bytes, seed " << seed << ", mode " << static_cast<int>(mode));
+            ASSERT_EQ(test::implodeAll(*t.engine, mode, data), test::referenceImplode(data, mode));
+        }
+    }
+}
+
 TEST(Reference, RepetitiveDataWhereTheShortcutsWork) {
     // Growing runs and periods with stray bytes: ties, long matches and border-table scans.
     std::vector<std::uint8_t> data;
@@ -70,9 +126,10 @@ TEST(Reference, RepetitiveDataWhereTheShortcutsWork) {
 TEST(Reference, RunsOfOneByteAroundTheirEdges) {
     // Runs of 'a' whose lengths sit at the edges of the run walk (the tag width, the long-match
     // limit, the length codes, maxLen and past it), each followed by a stray byte or by entries
-    // that share the run's key: 62 59 (2-byte key of "aa"), 62 59 61 and 61 60 62 (3-byte key of
-    // "aaa"; the second starts with 'a'). The sizes put runs across block ends and at the end of
-    // the data, where maxLen shrinks to the minimum match.
+    // that share the run's key: 5E D0 (2-byte key of "aa"), 5B 93 61 and 61 60 86 (3-byte key of
+    // "aaa"; the second starts with 'a'), and 62 59, 62 59 61 and 61 60 62, whose sums equal those
+    // of "aa" and "aaa". The sizes put runs across block ends and at the end of the data, where
+    // maxLen shrinks to the minimum match.
     const std::uint32_t lengths[] = {1,  2,  3,  4,  7,   8,   9,   15,  16,  17,  18,
                                      33, 64, 65, 66, 100, 318, 319, 320, 321, 322, 700};
     const std::vector<std::uint8_t> followers[] = {bytes({'Z'}),
@@ -81,6 +138,10 @@ TEST(Reference, RunsOfOneByteAroundTheirEdges) {
                                                    bytes({0x62, 0x59, 0x61}),
                                                    bytes({0x61, 0x60, 0x62}),
                                                    bytes({0x61, 0x60, 0x62, 0x61, 0x60, 0x62}),
+                                                   bytes({0x5B, 0x93, 0x61}),
+                                                   bytes({0x61, 0x60, 0x86}),
+                                                   bytes({0x61, 0x60, 0x86, 0x61, 0x60, 0x86}),
+                                                   bytes({0x5E, 0xD0}),
                                                    bytes({0x00})};
     std::vector<std::uint8_t> data;
     std::uint32_t x = 2024;

@@ -27,7 +27,8 @@ constexpr Variant Variants[] = {
     {"without the run walk", static_cast<std::uint8_t>(SpeedUp::RunWalk)},
     {"without the tag scan", static_cast<std::uint8_t>(SpeedUp::TagScan)},
     {"without the early test", static_cast<std::uint8_t>(SpeedUp::EarlyTest)},
-    {"plain walk", 0xF},
+    {"without the period walk", static_cast<std::uint8_t>(SpeedUp::PeriodWalk)},
+    {"plain walk", 0x1F},
 };
 
 void expectSameWithEachSpeedUpOff(const std::vector<std::uint8_t>& data, const std::string& name) {
@@ -87,10 +88,38 @@ TEST(SpeedUps, GeneratedRepetitiveData) {
     }
 }
 
+TEST(SpeedUps, ShortPeriodsBrokenByStrayBytes) {
+    // Stretches of a short period broken every 18 to 40 bytes (now and then far later, past the
+    // longest match). In "aabab" the entries of "ab" come twice per period, and in 01 00 08 the
+    // entries of 01 00 share their key with those of 00 08, so same-phase entries have others
+    // between them.
+    const std::vector<std::uint8_t> units[] = {
+        bytes({0x90, 0xA7}),
+        bytes({'e', 'a'}),
+        bytes({0x90, 0xA7, 0x13}),
+        bytes({'e', 'a', 't'}),
+        bytes({'a', 'a', 'b', 'a', 'b'}),
+        bytes({0x01, 0x00, 0x08}),
+        bytes({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}),
+    };
+    std::uint32_t x = 7;
+    for (const std::vector<std::uint8_t>& unit : units) {
+        std::vector<std::uint8_t> data;
+        while (data.size() < 30000) {
+            x = x * 1103515245u + 12345u;
+            const std::uint32_t stretch =
+                (x >> 28) == 0 ? 300 + (x >> 8) % 200 : 18 + (x >> 8) % 23;
+            for (std::uint32_t i = 0; i < stretch; ++i) data.push_back(unit[i % unit.size()]);
+            data.push_back(static_cast<std::uint8_t>(x >> 16));
+        }
+        expectSameWithEachSpeedUpOff(data, "period " + std::to_string(unit.size()));
+    }
+}
+
 // Inside a scan over a run of 'a', an entry of the same key but another first byte passes the
 // two-byte test at offsets B - 2 and B - 1, matches no byte, and is followed directly by its
-// neighbour in the group. For "aa" (key 873) these are 62 59 (key 873) and 59 A1 (key 873); for
-// "aaa" (key 970) in the 3-byte context, 62 59 61. A scan that reused the border of an empty
+// neighbour in the group. For "aa" (key 3686) these are 5E D0 (key 3686) and D0 56 (key 3686);
+// for "aaa" (key 1509) in the 3-byte context, 5B 93 61. A scan that reused the border of an empty
 // stretch would start comparing before the pattern there.
 TEST(SpeedUps, EntryThatMatchedNoByteFollowedByItsNeighbour) {
     struct Case {
@@ -98,9 +127,9 @@ TEST(SpeedUps, EntryThatMatchedNoByteFollowedByItsNeighbour) {
         std::vector<std::uint8_t> between;
     };
     const Case cases[] = {
-        {"2-byte keys", bytes({0x62, 0x59, 0xA1})},
-        {"3-byte keys", bytes({0x62, 0x59, 0x61})},
-        {"both", bytes({0x62, 0x59, 0xA1, 0x62, 0x59, 0x61})},
+        {"2-byte keys", bytes({0x5E, 0xD0, 0x56})},
+        {"3-byte keys", bytes({0x5B, 0x93, 0x61})},
+        {"both", bytes({0x5E, 0xD0, 0x56, 0x5B, 0x93, 0x61})},
     };
     for (const Case& c : cases) {
         for (std::size_t first : {20u, 40u, 100u}) {
