@@ -65,6 +65,13 @@ TEST(UnvorlakImages, TheOnlyArchiveOfAnImage) {
         r = runBinary(unvorlakBinary(), dir, {"-p", image});
         EXPECT_EQ(r.out, allData(content));
         EXPECT_EQ(r.status, 0);
+        // The image is the archive's file: -o does not write over it.
+        const std::string before = dir.read(image);
+        r = runBinary(unvorlakBinary(), dir, {"-o", "--trd", image, image});
+        EXPECT_EQ(r.err, "\nError: " + std::string(image) +
+                             " is a file of the archive being read; not replaced\n");
+        EXPECT_EQ(r.status, 13);
+        EXPECT_EQ(dir.read(image), before);
     }
 }
 
@@ -108,10 +115,36 @@ TEST(UnvorlakImages, SeriesOverThreeImages) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 
-    // An image of later volumes alone holds no archive, and says what it holds.
-    r = runBinary(unvorlakBinary(), dir, {"-t", "d2.scl"});
-    EXPECT_EQ(r.err, "\nError: no archive in d2.scl: it begins with 2 later volumes of a series; "
-                     "give the image with volume 0 first\n");
+    // Without the first disk, the later ones are read from their first whole entry on: the
+    // rest of the entry volume 1 ended inside is skipped, every entry after it recovered.
+    const std::vector<EntryView> entries = parseEntries(content);
+    ASSERT_EQ(entries.size(), 5u);
+    r = runBinary(unvorlakBinary(), dir, {"-t", "d2.scl", "d3.trd"});
+    EXPECT_EQ(r.err, "Warning: volume 0 is missing: d2.scl begins with later volumes of a series "
+                     "(numbered here from 1)\n"
+                     "Warning: d2.scl/********.$V (volume 1): 44 bytes at offset 17 skipped: no "
+                     "whole entry in them\n");
+    EXPECT_EQ(r.out, "\nSearching Vorlak archive: d2      \n\n"
+                     "    testing: ?                  lost in volume 1: 44 bytes hold no whole "
+                     "entry\n"
+                     "    testing: PART2.$C           OK\n"
+                     "    testing: PART3.$C           OK\n"
+                     "    testing: PART4.$C           OK\n"
+                     "No errors in 3 tested entries; 44 bytes hold no whole entry.\n");
+    EXPECT_EQ(r.status, 12);
+    r = runBinary(unvorlakBinary(), dir, {"-p", "d2.scl/BIG", "d3.trd"});
+    EXPECT_EQ(r.out, entries[2].data + entries[3].data + entries[4].data);
+    EXPECT_EQ(r.status, 12);
+    // The listing's heading names the images read.
+    r = runBinary(unvorlakBinary(), dir, {"-l", "d2.scl/BIG", "d3.trd"});
+    EXPECT_EQ(r.out.find("\nSearching Vorlak archive: BIG     \n\n"
+                         "Archive: d2.scl to d3.trd (2 images), internal name \"BIG\"\n"),
+              0u)
+        << r.out;
+    // An image alone with neither an archive nor a later volume holds nothing to read.
+    dir.write("plain.trd", trdImage({plainFile("BOOT", "b")}));
+    r = runBinary(unvorlakBinary(), dir, {"-t", "plain.trd"});
+    EXPECT_EQ(r.err, "\nError: no archive in plain.trd\n");
     EXPECT_EQ(r.status, 10);
 
     // Names after the images are names of entries, as ever.

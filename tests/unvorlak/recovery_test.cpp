@@ -414,6 +414,46 @@ TEST(UnvorlakRecovery, SeriesWithoutItsFirstVolume) {
     EXPECT_EQ(r.err.find("Warning: volume 0 is missing: no g.$V0\n"), 0u) << r.err;
     EXPECT_NE(r.out.find(" OK\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.status, 12);
+
+    // The heading names the files read, and -o writes over none of them.
+    r = runBinary(unvorlakBinary(), dir, {"-l", "g"});
+    EXPECT_NE(r.out.find("Archive: g.$V1 (1 volume), internal name \"g\"\n"), std::string::npos)
+        << r.out;
+    r = runBinary(unvorlakBinary(), dir, {"-o", "--scl", "g.$V1", "g"});
+    EXPECT_NE(r.err.find("\nError: g.$V1 is a file of the archive being read; not replaced\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.status, 13);
+    EXPECT_EQ(dir.read("g.$V1"), files["g.$V1"]);
+}
+
+// Volumes found out of order are read in the order their entries need; the heading still
+// names the files by their names, and a file behind the last volume is no part of it.
+TEST(UnvorlakRecovery, HeadingNamesTheFilesRead) {
+    const std::string content =
+        storedEntriesOfSize(VolumeBytes + 1000, 14) + storedEntriesOfSize(VolumeBytes, 15);
+    FileMap files = archiveFiles("o", "TESTS", content);
+    ASSERT_EQ(files.size(), 3u);
+    std::swap(files["o.$V1"], files["o.$V2"]);
+    TempDir dir;
+    dir.writeAll(files);
+    RunResult r = runBinary(unvorlakBinary(), dir, {"-l", "o"});
+    EXPECT_NE(r.err.find("the volumes are out of order"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Archive: o.$V0 to o.$V2 (3 volumes), internal name \"TESTS\"\n"),
+              std::string::npos)
+        << r.out;
+
+    FileMap behind = archiveFiles("s", "TESTS", storedEntriesOfSize(70000, 6));
+    behind["s.$V2"] = volumeFile("********", storedEntry("STRAY", noiseBytes(300, 7)));
+    TempDir dir2;
+    dir2.writeAll(behind);
+    r = runBinary(unvorlakBinary(), dir2, {"-l", "s"});
+    EXPECT_NE(r.out.find("Archive: s.$V0 to s.$V1 (2 volumes), internal name \"TESTS\"\n"),
+              std::string::npos)
+        << r.out;
+    r = runBinary(unvorlakBinary(), dir2, {"-o", "--trd", "s.$V2", "s"});
+    EXPECT_EQ(r.status, 13) << r.err;
+    EXPECT_EQ(dir2.read("s.$V2"), behind["s.$V2"]);
 }
 
 } // namespace

@@ -144,20 +144,17 @@ ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
         volumes = imageArchiveVolumes(buffer.catalogue,
                                       buffer.catalogue.entries[archives.entries[0]].name);
     }
-    if (volumes.count == 0) {
+    const ImageVolumes later = imageContinuationVolumes(buffer.catalogue);
+    // An image of later volumes alone: the series without its first disk or disks.
+    const bool beginsLater = volumes.count == 0 && archives.count == 0 && later.count > 0;
+    if (volumes.count == 0 && !beginsLater) {
         result.outcome = ImageGather::NoArchive;
         std::array<char, 2048> names{};
         listArchives(buffer.catalogue, archives, names.data(), names.size());
         int wantedLength = static_cast<int>(InternalNameSize);
         while (wantedLength > 0 && place.name[static_cast<std::size_t>(wantedLength) - 1] == ' ')
             --wantedLength;
-        const std::size_t later = imageContinuationVolumes(buffer.catalogue).count;
-        if (archives.count == 0 && later > 0) {
-            put(message,
-                "\nError: no archive in %s: it begins with %zu later volume%s of a series; give "
-                "the image with volume 0 first\n",
-                first, later, later == 1 ? "" : "s");
-        } else if (archives.count == 0) {
+        if (archives.count == 0) {
             put(message, "\nError: no archive in %s\n", first);
         } else if (place.named) {
             put(message, "\nError: no archive %.*s in %s; it holds %s\n", wantedLength,
@@ -169,23 +166,54 @@ ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
         return result;
     }
 
-    const ImageEntry& volume0 = buffer.catalogue.entries[volumes.entries[0]];
-    std::copy(volume0.name.begin(), volume0.name.end(), archive.internalName.begin());
-    // archive.name: image/NAME, for the messages that name the archive.
     char name[ImageEntryFileNameSize];
-    const std::size_t nameLength = imageEntryFileName(volume0, name);
-    name[nameLength - 3] = '\0';
-    put(archive.name, "%s/%s", first, name);
+    const char* seriesName = name;
+    std::size_t k = 0;
+    if (beginsLater) {
+        // Its name is lost with volume 0: the one typed after the image, or the image's own.
+        if (place.named) {
+            archive.internalName = place.name;
+        } else {
+            archive.internalName.fill(' ');
+            const char* stem = first + directoryPrefixLength(first);
+            for (std::size_t i = 0; i < InternalNameSize && stem[i] != '\0' && stem[i] != '.'; ++i)
+                archive.internalName[i] = static_cast<std::uint8_t>(stem[i]);
+        }
+        put(archive.name, "%s", first);
+        seriesName = "the series";
+        // Which volume the images begin at is not written anywhere: they are read as volume 1
+        // on, which is right when one disk holding volume 0 alone is missing.
+        set.series = true;
+        set.count = MaxVolumes;
+        set.files[0].gapReported = true;
+        put(set.files[0].label, "volume 0 in the images given");
+        reportProblem(report,
+                      "volume 0 is missing: %s begins with later volumes of a series (numbered "
+                      "here from 1)",
+                      first);
+        k = 1;
+        for (std::size_t v = 0; v < later.count && k < MaxVolumes; ++v) {
+            putImageVolume(first, buffer, buffer.catalogue.entries[later.entries[v]], k++, set);
+        }
+        if (later.count >= MaxVolumes)
+            reportProblem(report, "%s: volumes past volume 9 not read", first);
+    } else {
+        const ImageEntry& volume0 = buffer.catalogue.entries[volumes.entries[0]];
+        std::copy(volume0.name.begin(), volume0.name.end(), archive.internalName.begin());
+        // archive.name: image/NAME, for the messages that name the archive.
+        const std::size_t nameLength = imageEntryFileName(volume0, name);
+        name[nameLength - 3] = '\0';
+        put(archive.name, "%s/%s", first, name);
+        // One file shorter than a volume is the one-file archive; otherwise the volumes of a
+        // series, numbered on across the images.
+        set.series = volumes.count > 1 || volume0.length == VolumeCapacity || !moreImages.empty();
+        set.count = set.series ? MaxVolumes : 1;
+        for (std::size_t v = 0; v < volumes.count; ++v) {
+            putImageVolume(first, buffer, buffer.catalogue.entries[volumes.entries[v]], k++, set);
+        }
+    }
     archive.nameLength = strnlen(archive.name.data(), archive.name.size());
 
-    // One file shorter than a volume is the one-file archive; otherwise the volumes of a
-    // series, numbered on across the images.
-    set.series = volumes.count > 1 || volume0.length == VolumeCapacity || !moreImages.empty();
-    set.count = set.series ? MaxVolumes : 1;
-    std::size_t k = 0;
-    for (std::size_t v = 0; v < volumes.count; ++v) {
-        putImageVolume(first, buffer, buffer.catalogue.entries[volumes.entries[v]], k++, set);
-    }
     for (const char* image : moreImages) {
         ImageFormat format{};
         if (!imageFormatOfName(image, format) ||
@@ -194,7 +222,7 @@ ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
             return result;
         }
         const ImageVolumes more = imageContinuationVolumes(buffer.catalogue);
-        if (more.count == 0) reportProblem(report, "%s holds no volume of %s", image, name);
+        if (more.count == 0) reportProblem(report, "%s holds no volume of %s", image, seriesName);
         for (std::size_t v = 0; v < more.count; ++v) {
             if (k == MaxVolumes) {
                 reportProblem(report, "%s: volumes past volume 9 not read", image);

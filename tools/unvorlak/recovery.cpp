@@ -274,6 +274,7 @@ void reportGap(Walk& walk, std::size_t first) {
         const VolumeFile& file = walk.set.files[k];
         if (file.present || file.unreadable) return;
         walk.report.damaged = true;
+        if (file.gapReported) continue;
         problem(walk.report, "volume %zu is missing: no %s", k, label(walk, k));
     }
 }
@@ -281,14 +282,16 @@ void reportGap(Walk& walk, std::size_t first) {
 // At the end of a volume that ends the content: the files behind it are no part of the
 // archive (an update stopped between two renames leaves such a file, and vorlak ignores it).
 void noteFilesBehind(Walk& walk, std::size_t last) {
+    bool noted = false;
     for (std::size_t k = last + 1; k < walk.set.count; ++k) {
-        if (walk.set.files[k].present || walk.set.files[k].unreadable) {
-            problem(walk.report, "%s ends the archive (length %u): %s and later files not read",
-                    label(walk, last),
-                    readLe16(walk.set.files[last].header.data() + HobetaField::Length),
-                    label(walk, k));
-            return;
-        }
+        VolumeFile& file = walk.set.files[k];
+        if (!file.present && !file.unreadable) continue;
+        file.behindEnd = true;
+        if (noted) continue;
+        noted = true;
+        problem(walk.report, "%s ends the archive (length %u): %s and later files not read",
+                label(walk, last),
+                readLe16(walk.set.files[last].header.data() + HobetaField::Length), label(walk, k));
     }
 }
 

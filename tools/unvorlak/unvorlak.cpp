@@ -67,7 +67,7 @@ int loadStrictly(UnvorlakRun& run, bool silent) {
         consolePrint("%s", searchingMessage(archive.internalName, run.message));
     }
     switch (opened.outcome) {
-    case OpenOutcome::Loaded: return UnvorlakStatus::Done;
+    case OpenOutcome::Loaded: findArchiveFiles(run.volumes, run.files); return UnvorlakStatus::Done;
     case OpenOutcome::New:
         errorPrint("\nError: no archive %s (nor %s0)\n", archive.name.data(), archive.name.data());
         return UnvorlakStatus::NoArchive;
@@ -137,6 +137,9 @@ int loadFromImages(UnvorlakRun& run, UnvorlakOptions& options, const ImageArchiv
     archive.image.appendPosition = 0;
     recoverArchive(run.volumes, archive.image, report,
                    {fileData(run), run.file.size() - HobetaHeaderSize});
+    std::vector<const char*> read{place.image.data()};
+    read.insert(read.end(), more.begin(), more.end());
+    findImageFiles(read, run.files);
     return reportRecovery(run, silent);
 }
 
@@ -182,6 +185,7 @@ int loadUnlocked(UnvorlakRun& run, UnvorlakOptions& options) {
         return UnvorlakStatus::Damaged;
     }
     if (report.volume0Named) archive.internalName = report.name;
+    findArchiveFiles(run.volumes, run.files);
     return reportRecovery(run, silent);
 }
 
@@ -293,7 +297,6 @@ int runUnvorlak(int argc, const char* const* argv, UnvorlakRun& run) {
     if (int status = loadArchive(run, options); status != UnvorlakStatus::Done) {
         return finish(status, product);
     }
-    findArchiveFiles(run.archive, run.files);
     const int selection = selectEntries(run, options);
     if (run.selectedCount == 0) return finish(withDamage(run, selection), product);
     int status = UnvorlakStatus::Done;
