@@ -3,6 +3,7 @@
 #include "archive_entries.h"
 #include "commands.h"
 #include "listing.h"
+#include "lost_report.h"
 #include "pc_name.h"
 #include "platform/console.h"
 
@@ -58,6 +59,7 @@ int listEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
     if (!options.quiet) {
         consolePrint("%s%s", listingRule(form).data(),
                      listingTotals(form, run.selectedCount, unpacked, packed).data());
+        printLostNotes(run, options);
     }
     return UnvorlakStatus::Done;
 }

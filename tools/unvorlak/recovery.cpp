@@ -199,7 +199,11 @@ void lose(Walk& walk, const LostEntry& lost) {
     RecoveryReport& report = walk.report;
     report.damaged = true;
     if (lost.cause != LostCause::NoWholeEntry) ++report.namedLost;
-    if (report.lostCount < report.lost.size()) report.lost[report.lostCount++] = lost;
+    if (report.lostCount < report.lost.size()) {
+        report.lost[report.lostCount++] = lost;
+    } else {
+        ++report.lostLeftOut;
+    }
 }
 
 // Bytes that hold no whole entry; header, when they begin with an entry header that is
@@ -471,7 +475,7 @@ void walkEntries(Walk& walk) {
 
 void clearRecoveryReport(RecoveryReport& report) {
     report.problemCount = report.problemsLeftOut = 0;
-    report.lostCount = report.namedLost = report.entries = 0;
+    report.lostCount = report.lostLeftOut = report.namedLost = report.entries = 0;
     report.damaged = report.volume0Named = false;
 }
 

@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "help_text.h"
 #include "image_source.h"
+#include "lost_report.h"
 #include "options.h"
 #include "platform/console.h"
 #include "platform/lock.h"
@@ -236,9 +237,12 @@ bool matchesAny(const std::vector<const char*>& names, std::vector<bool>& used, 
 // Gives every entry its PC name and marks those that NAMES choose (all without NAMES) and
 // -x NAMES do not leave out. A name of either list that matches nothing makes the status 11,
 // and so does a selection left empty; the command then runs on what was chosen, if anything.
-int selectEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
+// A NAME that matches only entries that were lost is named as lost (status 12), and sets
+// lostChosen; a -x NAME that matches only lost entries has nothing left to leave out.
+int selectEntries(UnvorlakRun& run, const UnvorlakOptions& options, bool& lostChosen) {
     clearNames(run.names);
     run.selectedCount = 0;
+    lostChosen = false;
     std::vector<bool> patternUsed(options.patterns.size(), false);
     std::vector<bool> exclusionUsed(options.excluded.size(), false);
     EntryWalk walk;
@@ -253,13 +257,22 @@ int selectEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
         run.selected[entry.index] = chosen;
         if (chosen) ++run.selectedCount;
     }
+    for (std::size_t p = 0; p < options.patterns.size(); ++p) {
+        if (!patternUsed[p] && matchesLost(run, options, options.patterns[p], true, true)) {
+            patternUsed[p] = true;
+            lostChosen = true;
+        }
+    }
+    for (std::size_t p = 0; p < options.excluded.size(); ++p) {
+        if (!exclusionUsed[p] && matchesLost(run, options, options.excluded[p], false, false))
+            exclusionUsed[p] = true;
+    }
     bool unmatched = warnOfUnmatched(options.patterns, patternUsed, "");
     unmatched = warnOfUnmatched(options.excluded, exclusionUsed, "-x ") || unmatched;
-    if (run.selectedCount == 0) {
-        if (!unmatched) errorPrint("Warning: no entry selected\n");
-        return UnvorlakStatus::NothingMatches;
-    }
-    return unmatched ? UnvorlakStatus::NothingMatches : UnvorlakStatus::Done;
+    const bool nothingLeft = run.selectedCount == 0 && !lostChosen;
+    if (nothingLeft && !unmatched) errorPrint("Warning: no entry selected\n");
+    const int status = lostChosen ? UnvorlakStatus::Damaged : UnvorlakStatus::Done;
+    return unmatched || nothingLeft ? worse(status, UnvorlakStatus::NothingMatches) : status;
 }
 
 } // namespace
@@ -297,8 +310,12 @@ int runUnvorlak(int argc, const char* const* argv, UnvorlakRun& run) {
     if (int status = loadArchive(run, options); status != UnvorlakStatus::Done) {
         return finish(status, product);
     }
-    const int selection = selectEntries(run, options);
-    if (run.selectedCount == 0) return finish(withDamage(run, selection), product);
+    bool lostChosen = false;
+    const int selection = selectEntries(run, options, lostChosen);
+    // What NAMES chose was all lost: a listing and a test still say so where they report.
+    const bool reportsLost = options.command == Command::List || options.command == Command::Test;
+    if (run.selectedCount == 0 && !(lostChosen && reportsLost))
+        return finish(withDamage(run, selection), product);
     int status = UnvorlakStatus::Done;
     switch (options.command) {
     case Command::List: status = listEntries(run, options); break;
