@@ -487,6 +487,25 @@ TEST(UnvorlakRecovery, SeriesWithoutItsFirstVolume) {
         << r.err;
     EXPECT_EQ(r.status, 13);
     EXPECT_EQ(dir.read("g.$V1"), files["g.$V1"]);
+
+    // Without the first two volumes: one warning for both, and what lies wholly in the rest
+    // is recovered.
+    const std::string longer =
+        storedEntriesOfSize(3 * VolumeBytes + 500, 16) + storedEntriesOfSize(VolumeBytes / 2, 17);
+    FileMap later = archiveFiles("h", "GAMES", longer);
+    ASSERT_EQ(later.size(), 4u);
+    later.erase("h.$V0");
+    later.erase("h.$V1");
+    TempDir dir2;
+    dir2.writeAll(later);
+    r = runBinary(unvorlakBinary(), dir2, {"-p", "h"});
+    EXPECT_EQ(r.err.find("Warning: volumes 0 to 1 are missing: no h.$V0 to h.$V1\n"), 0u) << r.err;
+    std::string wanted;
+    for (const EntryView& e : parseEntries(storedEntriesOfSize(VolumeBytes / 2, 17))) {
+        wanted += e.data;
+    }
+    EXPECT_TRUE(r.out.ends_with(wanted)) << r.out.size();
+    EXPECT_EQ(r.status, 12);
 }
 
 // Volumes found out of order are read in the order their entries need; the heading still

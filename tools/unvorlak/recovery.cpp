@@ -272,14 +272,24 @@ bool append(Walk& walk, std::uint32_t p, std::uint32_t size) {
     return true;
 }
 
-// Reports the volumes missing from volume first up to the next file there.
+// Reports the volumes missing from volume first up to the next file there, in one line.
 void reportGap(Walk& walk, std::size_t first) {
-    for (std::size_t k = first; k < walk.lastFile; ++k) {
-        const VolumeFile& file = walk.set.files[k];
-        if (file.present || file.unreadable) return;
+    const auto missing = [&](std::size_t k) {
+        return k < walk.lastFile && !walk.set.files[k].present && !walk.set.files[k].unreadable;
+    };
+    while (missing(first) && walk.set.files[first].gapReported) {
         walk.report.damaged = true;
-        if (file.gapReported) continue;
-        problem(walk.report, "volume %zu is missing: no %s", k, label(walk, k));
+        ++first;
+    }
+    std::size_t last = first;
+    while (missing(last + 1)) ++last;
+    if (!missing(first)) return;
+    walk.report.damaged = true;
+    if (last == first) {
+        problem(walk.report, "volume %zu is missing: no %s", first, label(walk, first));
+    } else {
+        problem(walk.report, "volumes %zu to %zu are missing: no %s to %s", first, last,
+                label(walk, first), label(walk, last));
     }
 }
 
