@@ -147,6 +147,22 @@ TEST(UnvorlakImages, SeriesOverThreeImages) {
     EXPECT_EQ(r.err, "\nError: no archive in plain.trd\n");
     EXPECT_EQ(r.status, 10);
 
+    // A disk in the middle that is not there, or is no image: its volumes are lost, and the
+    // walk goes on with the next disk; a name ending in .trd or .scl is never an entry's.
+    dir.write("junk.scl", "SINCLAIX" + std::string(20, '\0'));
+    for (const char* middle : {"gone.scl", "junk.scl"}) {
+        SCOPED_TRACE(middle);
+        r = runBinary(unvorlakBinary(), dir, {"-t", "d1.trd", middle, "d3.trd"});
+        const std::string first = r.err.substr(0, r.err.find('\n'));
+        EXPECT_TRUE(first.starts_with("Warning: " + std::string(middle) + " can't be read: "))
+            << r.err;
+        EXPECT_TRUE(first.ends_with(": its volumes are lost (numbered here as volume 2)")) << r.err;
+        EXPECT_NE(r.out.find("    testing: PART0.$C           OK\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("    testing: PART4.$C           OK\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(" lost in volume 2 (missing)\n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.status, 12);
+    }
+
     // Names after the images are names of entries, as ever.
     r = runBinary(unvorlakBinary(), dir, {"-t", "d1.trd", "d2.scl", "d3.trd", "PART0.$C"});
     EXPECT_TRUE(r.out.ends_with("No errors in 1 tested entry.\n")) << r.out;

@@ -1,5 +1,6 @@
 #include "image_source.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "platform/file.h"
 #include "platform/file_replace.h"
 #include "platform/path.h"
+#include "reason.h"
 
 namespace vorlak {
 
@@ -58,27 +60,26 @@ void listArchives(const ImageCatalogue& catalogue, const ImageArchiveList& list,
     }
 }
 
-// Reads one image and parses its catalogue; false with the message when that fails.
+// Reads one image and parses its catalogue; false with what is wrong in why when that fails.
 bool openImage(const char* path, ImageFormat format, ImageBuffer& buffer, RecoveryReport& report,
-               ImageGatherResult& result) {
-    auto& message = result.message;
+               std::span<char> why) {
+    why[0] = '\0';
+    errno = 0;
     switch (readImageFile(path, buffer)) {
     case ImageRead::Read: break;
-    case ImageRead::Failed: put(message, "\nError: can't open archive %s\n", path); return false;
-    case ImageRead::TooLong:
-        put(message, "\nError: can't open archive %s: longer than any disk image\n", path);
-        return false;
+    case ImageRead::Failed: put(why, "%s", reasonSuffix(errno).data()); return false;
+    case ImageRead::TooLong: put(why, ": longer than any disk image"); return false;
     }
     const ImageCheck check =
         readImage(std::span(buffer.bytes.data(), buffer.size), format, buffer.catalogue);
     if (check.status == ImageStatus::Valid) return true;
-    std::array<char, 160> why{};
-    describeImageCheck(check, why);
+    std::array<char, 160> text{};
+    describeImageCheck(check, text);
     if (check.status == ImageStatus::BadChecksum) {
-        reportProblem(report, "%s: %s", path, why.data()); // the catalogue is whole
+        reportProblem(report, "%s: %s", path, text.data()); // the catalogue is whole
         return true;
     }
-    put(message, "\nError: can't open archive %s: %s\n", path, why.data());
+    put(why, ": %s", text.data());
     return false;
 }
 
@@ -98,9 +99,9 @@ void putImageVolume(const char* path, const ImageBuffer& buffer, const ImageEntr
 
 } // namespace
 
-bool isImageFile(const char* path) {
+bool isImageName(const char* path) {
     ImageFormat format{};
-    return isImagePath(path, format);
+    return imageFormatOfName(path, format);
 }
 
 bool findImageArchive(const char* typed, ImageArchiveName& place) {
@@ -132,7 +133,9 @@ ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
     auto& message = result.message;
     clearVolumeSet(set);
     const char* first = place.image.data();
-    if (!openImage(first, place.format, buffer, report, result)) {
+    std::array<char, 200> why{};
+    if (!openImage(first, place.format, buffer, report, why)) {
+        put(message, "\nError: can't open archive %s%s\n", first, why.data());
         result.outcome = ImageGather::Failed;
         return result;
     }
@@ -216,10 +219,27 @@ ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
 
     for (const char* image : moreImages) {
         ImageFormat format{};
-        if (!imageFormatOfName(image, format) ||
-            !openImage(image, format, buffer, report, result)) {
-            result.outcome = ImageGather::Failed;
-            return result;
+        const bool named = imageFormatOfName(image, format);
+        if (!named || !isImagePath(image, format) ||
+            !openImage(image, format, buffer, report, why)) {
+            // A disk of the series that is not there or cannot be read: what it held is lost,
+            // and the walk goes on with the next one after a gap.
+            if (!named || inspectPath(image).kind != PathKind::Regular) {
+                put(why, ": no such image file");
+            }
+            if (k == MaxVolumes) {
+                reportProblem(report, "%s can't be read%s: its volumes are lost", image,
+                              why.data());
+                continue;
+            }
+            reportProblem(report,
+                          "%s can't be read%s: its volumes are lost (numbered here as "
+                          "volume %zu)",
+                          image, why.data(), k);
+            set.files[k].gapReported = true;
+            put(set.files[k].label, "volume %zu on %s", k, image);
+            ++k;
+            continue;
         }
         const ImageVolumes more = imageContinuationVolumes(buffer.catalogue);
         if (more.count == 0) reportProblem(report, "%s holds no volume of %s", image, seriesName);

@@ -1,7 +1,8 @@
 // Archives stored in TR-DOS disk images. "disk.trd" names the image's only archive and
 // "disk.trd/NAME" the archive whose internal name NAME gives (as vorlak names one it writes
 // there); further images given right after it carry the rest of a series, each continuing with
-// the "********" volumes its catalogue begins with.
+// the "********" volumes its catalogue begins with. An image that holds no archive but begins
+// with such volumes may come first: the series then lacks its first disk or disks.
 #pragma once
 
 #include <algorithm>
@@ -37,8 +38,9 @@ struct ImageArchiveName {
 // and an archive name.
 [[nodiscard]] bool findImageArchive(const char* typed, ImageArchiveName& place);
 
-// True when path is a regular .trd or .scl file: one more image of the series.
-[[nodiscard]] bool isImageFile(const char* path);
+// True when path ends in .trd or .scl (in any case): one more image of the series. No entry
+// name ends so, and an image that is not there is a disk of the series that is lost.
+[[nodiscard]] bool isImageName(const char* path);
 
 enum class ImageGather : std::uint8_t {
     Gathered,  // set holds the archive's volumes; report the problems met on the way

@@ -115,7 +115,7 @@ int reportRecovery(UnvorlakRun& run, bool silent) {
 int loadFromImages(UnvorlakRun& run, UnvorlakOptions& options, const ImageArchiveName& place,
                    bool silent) {
     std::size_t images = 0;
-    while (images < options.patterns.size() && isImageFile(options.patterns[images])) ++images;
+    while (images < options.patterns.size() && isImageName(options.patterns[images])) ++images;
     const std::vector<const char*> more(options.patterns.begin(),
                                         options.patterns.begin() + static_cast<long>(images));
     options.patterns.erase(options.patterns.begin(),
