@@ -141,6 +141,27 @@ TEST(UnvorlakImages, SeriesOverThreeImages) {
                          "Archive: d2.scl to d3.trd (2 images), internal name \"BIG\"\n"),
               0u)
         << r.out;
+    // The lost first disk may be named too: it is named as lost, the rest read as above; the
+    // heading names the images the volumes came from.
+    r = runBinary(unvorlakBinary(), dir, {"-l", "lost.trd", "d2.scl", "d3.trd"});
+    EXPECT_EQ(r.err, "Warning: lost.trd can't be read: no such image file: its volumes are "
+                     "lost\n"
+                     "Warning: volume 0 is missing: d2.scl begins with later volumes of a series "
+                     "(numbered here from 1)\n"
+                     "Warning: d2.scl/********.$V (volume 1): 44 bytes at offset 17 skipped: no "
+                     "whole entry in them\n");
+    EXPECT_NE(r.out.find("Archive: d2.scl to d3.trd (2 images), internal name \"d2\"\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\nLost: 44 bytes in volume 1 that hold no whole entry\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.status, 12);
+    // With none of the disks there, there is no archive.
+    r = runBinary(unvorlakBinary(), dir, {"-l", "lost.trd", "lost2.trd"});
+    EXPECT_EQ(r.err.find("\nError: no archive lost.trd"), 0u) << r.err;
+    EXPECT_EQ(r.status, 10);
+
     // An image alone with neither an archive nor a later volume holds nothing to read.
     dir.write("plain.trd", trdImage({plainFile("BOOT", "b")}));
     r = runBinary(unvorlakBinary(), dir, {"-t", "plain.trd"});

@@ -37,13 +37,13 @@ void findArchiveFiles(const VolumeSet& set, ArchiveFiles& files) {
     }
 }
 
-void findImageFiles(std::span<const char* const> images, ArchiveFiles& files) {
+void findImageFiles(std::span<const char* const> given, std::span<const char* const> used,
+                    ArchiveFiles& files) {
     files = ArchiveFiles{};
     files.images = true;
-    for (const char* image : images) {
-        if (files.count == files.names.size()) break;
-        keepSafe(image, files);
-        copyName(files.names[files.count++], image);
+    for (const char* image : given) keepSafe(image, files);
+    for (const char* image : used) {
+        if (files.count < files.names.size()) copyName(files.names[files.count++], image);
     }
 }
 

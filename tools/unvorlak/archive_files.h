@@ -18,7 +18,7 @@ struct ArchiveFiles {
     std::size_t count = 0;
     // What stands under each file read and what it leads to: writing over either would
     // destroy a part of the archive.
-    std::array<FileIdentity, 2 * MaxVolumes> identities{};
+    std::array<FileIdentity, 4 * MaxVolumes> identities{};
     std::size_t identityCount = 0;
 };
 
@@ -27,7 +27,9 @@ struct ArchiveFiles {
 // volume that ends the content left out of the names and still kept safe.
 void findArchiveFiles(const VolumeSet& set, ArchiveFiles& files);
 
-// The disk images an archive was read from, in the order given.
-void findImageFiles(std::span<const char* const> images, ArchiveFiles& files);
+// The disk images an archive was read from, in the order given (used), every image given
+// kept safe.
+void findImageFiles(std::span<const char* const> given, std::span<const char* const> used,
+                    ArchiveFiles& files);
 
 } // namespace vorlak

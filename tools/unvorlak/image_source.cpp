@@ -134,10 +134,19 @@ ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
     clearVolumeSet(set);
     const char* first = place.image.data();
     std::array<char, 200> why{};
-    if (!openImage(first, place.format, buffer, report, why)) {
-        put(message, "\nError: can't open archive %s%s\n", first, why.data());
-        result.outcome = ImageGather::Failed;
-        return result;
+    // The first disk that can be read begins what is read: a disk given before it is lost.
+    for (;;) {
+        ImageFormat format{};
+        if (isImagePath(first, format) && openImage(first, format, buffer, report, why)) break;
+        if (inspectPath(first).kind != PathKind::Regular) put(why, ": no such image file");
+        if (moreImages.empty()) {
+            put(message, "\nError: can't open archive %s%s\n", first, why.data());
+            result.outcome = ImageGather::Failed;
+            return result;
+        }
+        reportProblem(report, "%s can't be read%s: its volumes are lost", first, why.data());
+        first = moreImages.front();
+        moreImages = moreImages.subspan(1);
     }
     const ImageArchiveList archives = imageArchives(buffer.catalogue);
     ImageVolumes volumes;
@@ -198,6 +207,7 @@ ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
         for (std::size_t v = 0; v < later.count && k < MaxVolumes; ++v) {
             putImageVolume(first, buffer, buffer.catalogue.entries[later.entries[v]], k++, set);
         }
+        result.used[result.usedCount++] = first;
         if (later.count >= MaxVolumes)
             reportProblem(report, "%s: volumes past volume 9 not read", first);
     } else {
@@ -214,6 +224,7 @@ ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
         for (std::size_t v = 0; v < volumes.count; ++v) {
             putImageVolume(first, buffer, buffer.catalogue.entries[volumes.entries[v]], k++, set);
         }
+        result.used[result.usedCount++] = first;
     }
     archive.nameLength = strnlen(archive.name.data(), archive.name.size());
 
@@ -248,6 +259,7 @@ ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
                 reportProblem(report, "%s: volumes past volume 9 not read", image);
                 break;
             }
+            if (v == 0) result.used[result.usedCount++] = image;
             putImageVolume(image, buffer, buffer.catalogue.entries[more.entries[v]], k++, set);
         }
     }

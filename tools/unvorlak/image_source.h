@@ -51,10 +51,15 @@ enum class ImageGather : std::uint8_t {
 struct [[nodiscard]] ImageGatherResult {
     ImageGather outcome = ImageGather::Gathered;
     std::array<char, MaxPathLength + 2400> message{};
+    // Gathered: the images the volumes came from, in order.
+    std::array<const char*, MaxVolumes> used{};
+    std::size_t usedCount = 0;
 };
 
 // Reads the images in order and puts the archive's volume files into set, named in messages
 // as image/FILE; archive.name becomes image/NAME and archive.internalName the archive's name.
+// An image that is not there or cannot be read, followed by one that can, is a lost disk: a
+// warning, and its volumes are missing ones.
 ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
                                      std::span<const char* const> moreImages, ImageBuffer& buffer,
                                      VolumeSet& set, ArchiveState& archive, RecoveryReport& report);

@@ -25,6 +25,16 @@ namespace vorlak {
 
 namespace {
 
+// Among the image names right after ARCHIVE, one that is a disk image there.
+bool anyImageAfter(const UnvorlakOptions& options) {
+    for (const char* name : options.patterns) {
+        ImageArchiveName probe;
+        if (!isImageName(name)) return false;
+        if (findImageArchive(name, probe) && !probe.named) return true;
+    }
+    return false;
+}
+
 // The more serious of two statuses: the unusable command line (-1) above everything, otherwise
 // the higher one.
 int worse(int a, int b) {
@@ -110,6 +120,17 @@ int reportRecovery(UnvorlakRun& run, bool silent) {
     return UnvorlakStatus::Done;
 }
 
+// A first disk that is not there, given before disks of which one is: the series is read
+// from the disks that are, the first one named as lost.
+bool lostFirstDisk(const UnvorlakOptions& options, ImageArchiveName& place) {
+    if (!isImageName(options.archive) || !anyImageAfter(options)) return false;
+    ImageArchiveName probe;
+    if (std::strlen(options.archive) >= probe.image.size()) return false;
+    place = ImageArchiveName{};
+    std::strcpy(place.image.data(), options.archive);
+    return true;
+}
+
 // The archive stored in disk images: the images that follow the first one on the command line
 // are taken from the names.
 int loadFromImages(UnvorlakRun& run, UnvorlakOptions& options, const ImageArchiveName& place,
@@ -138,9 +159,9 @@ int loadFromImages(UnvorlakRun& run, UnvorlakOptions& options, const ImageArchiv
     archive.image.appendPosition = 0;
     recoverArchive(run.volumes, archive.image, report,
                    {fileData(run), run.file.size() - HobetaHeaderSize});
-    std::vector<const char*> read{place.image.data()};
-    read.insert(read.end(), more.begin(), more.end());
-    findImageFiles(read, run.files);
+    std::vector<const char*> given{place.image.data()};
+    given.insert(given.end(), more.begin(), more.end());
+    findImageFiles(given, {gathered.used.data(), gathered.usedCount}, run.files);
     return reportRecovery(run, silent);
 }
 
@@ -152,7 +173,7 @@ int loadUnlocked(UnvorlakRun& run, UnvorlakOptions& options) {
     ArchiveState& archive = run.archive;
     const bool silent = options.quiet || dataOnStandardOutput(options);
     ImageArchiveName place;
-    if (findImageArchive(options.archive, place))
+    if (findImageArchive(options.archive, place) || lostFirstDisk(options, place))
         return loadFromImages(run, options, place, silent);
     if (!setArchiveName(archive, options.archive)) {
         errorPrint("\nError: archive name too long\n");
@@ -194,8 +215,9 @@ int loadUnlocked(UnvorlakRun& run, UnvorlakOptions& options) {
 // first (its directory's lock, shared here), and none begins until the files are read.
 int loadArchive(UnvorlakRun& run, UnvorlakOptions& options) {
     ImageArchiveName place;
-    const char* where =
-        findImageArchive(options.archive, place) ? place.image.data() : options.archive;
+    const char* where = findImageArchive(options.archive, place) || lostFirstDisk(options, place)
+                            ? place.image.data()
+                            : options.archive;
     DirectoryLock lock;
     (void)lockDirectoryOf(lock, where, LockMode::Shared);
     const int status = loadUnlocked(run, options);
