@@ -230,14 +230,10 @@ ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
 
     for (const char* image : moreImages) {
         ImageFormat format{};
-        const bool named = imageFormatOfName(image, format);
-        if (!named || !isImagePath(image, format) ||
-            !openImage(image, format, buffer, report, why)) {
+        if (!isImagePath(image, format) || !openImage(image, format, buffer, report, why)) {
             // A disk of the series that is not there or cannot be read: what it held is lost,
             // and the walk goes on with the next one after a gap.
-            if (!named || inspectPath(image).kind != PathKind::Regular) {
-                put(why, ": no such image file");
-            }
+            if (inspectPath(image).kind != PathKind::Regular) put(why, ": no such image file");
             if (k == MaxVolumes) {
                 reportProblem(report, "%s can't be read%s: its volumes are lost", image,
                               why.data());

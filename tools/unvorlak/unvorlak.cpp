@@ -124,9 +124,8 @@ int reportRecovery(UnvorlakRun& run, bool silent) {
 // from the disks that are, the first one named as lost.
 bool lostFirstDisk(const UnvorlakOptions& options, ImageArchiveName& place) {
     if (!isImageName(options.archive) || !anyImageAfter(options)) return false;
-    ImageArchiveName probe;
-    if (std::strlen(options.archive) >= probe.image.size()) return false;
     place = ImageArchiveName{};
+    if (std::strlen(options.archive) >= place.image.size()) return false;
     std::strcpy(place.image.data(), options.archive);
     return true;
 }
