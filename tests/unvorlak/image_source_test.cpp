@@ -65,6 +65,13 @@ TEST(UnvorlakImages, TheOnlyArchiveOfAnImage) {
         r = runBinary(unvorlakBinary(), dir, {"-p", image});
         EXPECT_EQ(r.out, allData(content));
         EXPECT_EQ(r.status, 0);
+        // The image is the archive's file: -o does not write over it.
+        const std::string before = dir.read(image);
+        r = runBinary(unvorlakBinary(), dir, {"-o", "--trd", image, image});
+        EXPECT_EQ(r.err, "\nError: " + std::string(image) +
+                             " is a file of the archive being read; not replaced\n");
+        EXPECT_EQ(r.status, 13);
+        EXPECT_EQ(dir.read(image), before);
     }
 }
 
@@ -108,11 +115,74 @@ TEST(UnvorlakImages, SeriesOverThreeImages) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 
-    // An image of later volumes alone holds no archive, and says what it holds.
-    r = runBinary(unvorlakBinary(), dir, {"-t", "d2.scl"});
-    EXPECT_EQ(r.err, "\nError: no archive in d2.scl: it begins with 2 later volumes of a series; "
-                     "give the image with volume 0 first\n");
+    // Without the first disk, the later ones are read from their first whole entry on: the
+    // rest of the entry volume 1 ended inside is skipped, every entry after it recovered.
+    const std::vector<EntryView> entries = parseEntries(content);
+    ASSERT_EQ(entries.size(), 5u);
+    r = runBinary(unvorlakBinary(), dir, {"-t", "d2.scl", "d3.trd"});
+    EXPECT_EQ(r.err, "Warning: volume 0 is missing: d2.scl begins with later volumes of a series "
+                     "(numbered here from 1)\n"
+                     "Warning: d2.scl/********.$V (volume 1): 44 bytes at offset 17 skipped: no "
+                     "whole entry in them\n");
+    EXPECT_EQ(r.out, "\nSearching Vorlak archive: d2      \n\n"
+                     "    testing: ?                  lost in volume 1: 44 bytes hold no whole "
+                     "entry\n"
+                     "    testing: PART2.$C           OK\n"
+                     "    testing: PART3.$C           OK\n"
+                     "    testing: PART4.$C           OK\n"
+                     "No errors in 3 tested entries; 44 bytes hold no whole entry.\n");
+    EXPECT_EQ(r.status, 12);
+    r = runBinary(unvorlakBinary(), dir, {"-p", "d2.scl/BIG", "d3.trd"});
+    EXPECT_EQ(r.out, entries[2].data + entries[3].data + entries[4].data);
+    EXPECT_EQ(r.status, 12);
+    // The listing's heading names the images read.
+    r = runBinary(unvorlakBinary(), dir, {"-l", "d2.scl/BIG", "d3.trd"});
+    EXPECT_EQ(r.out.find("\nSearching Vorlak archive: BIG     \n\n"
+                         "Archive: d2.scl to d3.trd (2 images), internal name \"BIG\"\n"),
+              0u)
+        << r.out;
+    // The lost first disk may be named too: it is named as lost, the rest read as above; the
+    // heading names the images the volumes came from.
+    r = runBinary(unvorlakBinary(), dir, {"-l", "lost.trd", "d2.scl", "d3.trd"});
+    EXPECT_EQ(r.err, "Warning: lost.trd can't be read: no such image file: its volumes are "
+                     "lost\n"
+                     "Warning: volume 0 is missing: d2.scl begins with later volumes of a series "
+                     "(numbered here from 1)\n"
+                     "Warning: d2.scl/********.$V (volume 1): 44 bytes at offset 17 skipped: no "
+                     "whole entry in them\n");
+    EXPECT_NE(r.out.find("Archive: d2.scl to d3.trd (2 images), internal name \"d2\"\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\nLost: 44 bytes in volume 1 that hold no whole entry\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.status, 12);
+    // With none of the disks there, there is no archive.
+    r = runBinary(unvorlakBinary(), dir, {"-l", "lost.trd", "lost2.trd"});
+    EXPECT_EQ(r.err.find("\nError: no archive lost.trd"), 0u) << r.err;
     EXPECT_EQ(r.status, 10);
+
+    // An image alone with neither an archive nor a later volume holds nothing to read.
+    dir.write("plain.trd", trdImage({plainFile("BOOT", "b")}));
+    r = runBinary(unvorlakBinary(), dir, {"-t", "plain.trd"});
+    EXPECT_EQ(r.err, "\nError: no archive in plain.trd\n");
+    EXPECT_EQ(r.status, 10);
+
+    // A disk in the middle that is not there, or is no image: its volumes are lost, and the
+    // walk goes on with the next disk; a name ending in .trd or .scl is never an entry's.
+    dir.write("junk.scl", "SINCLAIX" + std::string(20, '\0'));
+    for (const char* middle : {"gone.scl", "junk.scl"}) {
+        SCOPED_TRACE(middle);
+        r = runBinary(unvorlakBinary(), dir, {"-t", "d1.trd", middle, "d3.trd"});
+        const std::string first = r.err.substr(0, r.err.find('\n'));
+        EXPECT_TRUE(first.starts_with("Warning: " + std::string(middle) + " can't be read: "))
+            << r.err;
+        EXPECT_TRUE(first.ends_with(": its volumes are lost (numbered here as volume 2)")) << r.err;
+        EXPECT_NE(r.out.find("    testing: PART0.$C           OK\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("    testing: PART4.$C           OK\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(" lost in volume 2 (missing)\n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.status, 12);
+    }
 
     // Names after the images are names of entries, as ever.
     r = runBinary(unvorlakBinary(), dir, {"-t", "d1.trd", "d2.scl", "d3.trd", "PART0.$C"});

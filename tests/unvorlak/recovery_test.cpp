@@ -48,6 +48,12 @@ TEST(UnvorlakRecovery, SmallArchivesReadAsFarAsTheirBytesGo) {
     const std::string a = hobetaFile("A", 'C', 0, 3000, 12, textBytes(3000, 1));
     const std::string b = hobetaFile("B", 'C', 0, 7000, 28, textBytes(7000, 2));
     const std::string c = hobetaFile("C", 'C', 0, 500, 2, noiseBytes(500, 3));
+    const std::string ListingRule = "----- ------ --- ------ ------ ------ ------------ -------- "
+                                    "------------------\n";
+    const std::string ListingHead =
+        "Start Length Sec   Size Packed Saving Method       CRC-32   File\n" + ListingRule;
+    const std::string LostBig =
+        "Warning: no entry left whole matches BIG.$C: BIG.$C was lost in volume 1 (missing)\n";
     struct Row {
         const char* name;
         FileMap files;
@@ -89,6 +95,59 @@ TEST(UnvorlakRecovery, SmallArchivesReadAsFarAsTheirBytesGo) {
          "    testing: BIG.$C             lost in volume 1 (missing)\n"
          "1 of 4 tested entries failed.\n",
          "Warning: BIG.$C: lost: it continues into volume 1, which is not found\n",
+         12,
+         {}},
+        // The listing notes what was lost under its table.
+        {"listing",
+         noVolume1,
+         {"-l", "t"},
+         Searching + "Archive: t.$V0 (1 volume), internal name \"TESTS\"\n" + ListingHead +
+             "    0   3000  12   3000    721  75.9% imploded 4KB 115F31C5 A.$C\n"
+             "    0   7000  28   7000   1450  79.2% imploded 8K  A6E50E57 B.$C\n"
+             "    0    500   2    500    500   0.0% stored       324FE657 C.$C\n" +
+             ListingRule + "3 entries         10500   2671  74.5%\n" +
+             "Lost: BIG.$C in volume 1 (missing)\n",
+         "Warning: BIG.$C: lost: it continues into volume 1, which is not found\n",
+         12,
+         {}},
+        // A NAME that matches only a lost entry is named as lost, where and why; a listing
+        // and a test still report it, an extraction has nothing to write.
+        {"listing a lost entry",
+         noVolume1,
+         {"-l", "t", "BIG.$C"},
+         Searching + "Archive: t.$V0 (1 volume), internal name \"TESTS\"\n" + ListingHead +
+             ListingRule + "0 entries             0      0   0.0%\n" +
+             "Lost: BIG.$C in volume 1 (missing)\n",
+         "Warning: BIG.$C: lost: it continues into volume 1, which is not found\n" + LostBig,
+         12,
+         {}},
+        {"testing a lost entry",
+         noVolume1,
+         {"-t", "t", "B?G.$C"},
+         Searching + "    testing: BIG.$C             lost in volume 1 (missing)\n"
+                     "1 of 1 tested entry failed.\n",
+         "Warning: BIG.$C: lost: it continues into volume 1, which is not found\n"
+         "Warning: no entry left whole matches B?G.$C: BIG.$C was lost in volume 1 (missing)\n",
+         12,
+         {}},
+        {"extracting a lost entry",
+         noVolume1,
+         {"-d", "o", "t", "A.$C", "big.$c", "-C"},
+         Searching + " extracting: A.$C\n",
+         "Warning: BIG.$C: lost: it continues into volume 1, which is not found\n"
+         "Warning: no entry left whole matches big.$c: BIG.$C was lost in volume 1 (missing)\n",
+         12,
+         {{"o/A.$C", a}}},
+        // -x leaves out a lost entry as it leaves out any other: no line for it, no warning.
+        {"a lost entry left out",
+         noVolume1,
+         {"-t", "t", "-x", "BIG.$C", "NONE"},
+         Searching + "    testing: A.$C               OK\n"
+                     "    testing: B.$C               OK\n"
+                     "    testing: C.$C               OK\n"
+                     "No errors in 3 tested entries.\n",
+         "Warning: BIG.$C: lost: it continues into volume 1, which is not found\n"
+         "Warning: no entry matches -x NONE\n",
          12,
          {}},
         // Standard output carries the data of the entries that are there, and nothing else.
@@ -290,8 +349,8 @@ std::string warningLines(const std::string& err) {
 TEST(UnvorlakRecovery, DamageTableOfASixVolumeSeries) {
     const Series series;
     ASSERT_EQ(series.volumes.size(), 6u) << "the series should have six volumes";
-    std::printf("%-38s %6s %6s %6s %9s %6s\n", "damage", "intact", "listed", "tested", "extracted",
-                "status");
+    std::printf("%-38s %6s %6s %6s %9s %6s %6s\n", "damage", "intact", "listed", "tested",
+                "extracted", "lost", "status");
     for (const Damage& damage : damages(series)) {
         SCOPED_TRACE(damage.what);
         FileMap files = series.volumes;
@@ -332,12 +391,15 @@ TEST(UnvorlakRecovery, DamageTableOfASixVolumeSeries) {
         EXPECT_NE(extract.err.find(damage.warning), std::string::npos) << extract.err;
         // The same warnings; extraction alone adds an error line for an entry it leaves out.
         EXPECT_EQ(warningLines(test.err), warningLines(extract.err));
+        // Whatever the test reports as lost, the listing notes under its table.
+        EXPECT_EQ(count(list.out, "\nLost: "), count(test.out, " lost in volume ")) << list.out;
         // A listing does not test the entries: a damaged one alone gives no damage status.
         EXPECT_EQ(list.status, damage.warning.empty() ? 0 : 12);
         EXPECT_EQ(test.status, 12);
         EXPECT_EQ(extract.status, 12);
-        std::printf("%-38s %6zu %6zu %6zu %9zu %6d\n", damage.what.c_str(), intact.size(), listed,
-                    count(test.out, " OK\n"), extracted, extract.status);
+        std::printf("%-38s %6zu %6zu %6zu %9zu %6zu %6d\n", damage.what.c_str(), intact.size(),
+                    listed, count(test.out, " OK\n"), extracted, count(list.out, "\nLost: "),
+                    extract.status);
         std::printf("%s", extract.err.c_str()); // the warnings, under their case
     }
 }
@@ -414,6 +476,65 @@ TEST(UnvorlakRecovery, SeriesWithoutItsFirstVolume) {
     EXPECT_EQ(r.err.find("Warning: volume 0 is missing: no g.$V0\n"), 0u) << r.err;
     EXPECT_NE(r.out.find(" OK\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.status, 12);
+
+    // The heading names the files read, and -o writes over none of them.
+    r = runBinary(unvorlakBinary(), dir, {"-l", "g"});
+    EXPECT_NE(r.out.find("Archive: g.$V1 (1 volume), internal name \"g\"\n"), std::string::npos)
+        << r.out;
+    r = runBinary(unvorlakBinary(), dir, {"-o", "--scl", "g.$V1", "g"});
+    EXPECT_NE(r.err.find("\nError: g.$V1 is a file of the archive being read; not replaced\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.status, 13);
+    EXPECT_EQ(dir.read("g.$V1"), files["g.$V1"]);
+
+    // Without the first two volumes: one warning for both, and what lies wholly in the rest
+    // is recovered.
+    const std::string longer =
+        storedEntriesOfSize(3 * VolumeBytes + 500, 16) + storedEntriesOfSize(VolumeBytes / 2, 17);
+    FileMap later = archiveFiles("h", "GAMES", longer);
+    ASSERT_EQ(later.size(), 4u);
+    later.erase("h.$V0");
+    later.erase("h.$V1");
+    TempDir dir2;
+    dir2.writeAll(later);
+    r = runBinary(unvorlakBinary(), dir2, {"-p", "h"});
+    EXPECT_EQ(r.err.find("Warning: volumes 0 to 1 are missing: no h.$V0 to h.$V1\n"), 0u) << r.err;
+    std::string wanted;
+    for (const EntryView& e : parseEntries(storedEntriesOfSize(VolumeBytes / 2, 17))) {
+        wanted += e.data;
+    }
+    EXPECT_TRUE(r.out.ends_with(wanted)) << r.out.size();
+    EXPECT_EQ(r.status, 12);
+}
+
+// Volumes found out of order are read in the order their entries need; the heading still
+// names the files by their names, and a file behind the last volume is no part of it.
+TEST(UnvorlakRecovery, HeadingNamesTheFilesRead) {
+    const std::string content =
+        storedEntriesOfSize(VolumeBytes + 1000, 14) + storedEntriesOfSize(VolumeBytes, 15);
+    FileMap files = archiveFiles("o", "TESTS", content);
+    ASSERT_EQ(files.size(), 3u);
+    std::swap(files["o.$V1"], files["o.$V2"]);
+    TempDir dir;
+    dir.writeAll(files);
+    RunResult r = runBinary(unvorlakBinary(), dir, {"-l", "o"});
+    EXPECT_NE(r.err.find("the volumes are out of order"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Archive: o.$V0 to o.$V2 (3 volumes), internal name \"TESTS\"\n"),
+              std::string::npos)
+        << r.out;
+
+    FileMap behind = archiveFiles("s", "TESTS", storedEntriesOfSize(70000, 6));
+    behind["s.$V2"] = volumeFile("********", storedEntry("STRAY", noiseBytes(300, 7)));
+    TempDir dir2;
+    dir2.writeAll(behind);
+    r = runBinary(unvorlakBinary(), dir2, {"-l", "s"});
+    EXPECT_NE(r.out.find("Archive: s.$V0 to s.$V1 (2 volumes), internal name \"TESTS\"\n"),
+              std::string::npos)
+        << r.out;
+    r = runBinary(unvorlakBinary(), dir2, {"-o", "--trd", "s.$V2", "s"});
+    EXPECT_EQ(r.status, 13) << r.err;
+    EXPECT_EQ(dir2.read("s.$V2"), behind["s.$V2"]);
 }
 
 } // namespace

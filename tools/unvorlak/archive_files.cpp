@@ -1,32 +1,49 @@
 #include "archive_files.h"
 
-#include <optional>
-
-#include "archive/archive_name.h"
+#include <cstring>
 
 namespace vorlak {
 
-void findArchiveFiles(const ArchiveState& archive, ArchiveFiles& files) {
-    files.count = 0;
-    files.identityCount = 0;
-    if (archive.mode == VolumeMode::Single) {
-        volumeFileName(archive, std::nullopt, files.names[files.count++]);
-    } else if (archive.mode == VolumeMode::Multi) {
-        // Every volume but the last is full; a last volume that is full ends on an entry.
-        const std::uint32_t content = archive.image.appendPosition;
-        std::uint32_t volumes = (content + VolumeCapacity - 1) / VolumeCapacity;
-        if (volumes == 0) volumes = 1;
-        for (std::uint32_t k = 0; k < volumes && k < MaxVolumes; ++k) {
-            volumeFileName(archive, k, files.names[files.count++]);
+namespace {
+
+void copyName(PathBuffer& name, const char* path) {
+    const std::size_t n = strnlen(path, name.size() - 1);
+    std::memcpy(name.data(), path, n);
+    name[n] = '\0';
+}
+
+void keepSafe(const char* path, ArchiveFiles& files) {
+    for (const bool followLink : {false, true}) {
+        FileIdentity identity;
+        if (files.identityCount < files.identities.size() &&
+            identityOfPath(path, followLink, identity)) {
+            files.identities[files.identityCount++] = identity;
         }
     }
-    for (std::size_t i = 0; i < files.count; ++i) {
-        for (const bool followLink : {false, true}) {
-            FileIdentity identity;
-            if (identityOfPath(files.names[i].data(), followLink, identity)) {
-                files.identities[files.identityCount++] = identity;
-            }
+}
+
+} // namespace
+
+void findArchiveFiles(const VolumeSet& set, ArchiveFiles& files) {
+    files = ArchiveFiles{};
+    // By the place each file was found in, whatever order the walk read them in.
+    for (std::size_t place = 0; place < set.count; ++place) {
+        for (std::size_t k = 0; k < set.count; ++k) {
+            const VolumeFile& file = set.files[k];
+            if (file.place != place || (!file.present && !file.unreadable)) continue;
+            keepSafe(file.label.data(), files);
+            if (!file.behindEnd) copyName(files.names[files.count++], file.label.data());
         }
+    }
+}
+
+void findImageFiles(std::span<const char* const> given, std::span<const char* const> used,
+                    ArchiveFiles& files) {
+    files = ArchiveFiles{};
+    files.images = true;
+    for (const char* image : given) keepSafe(image, files);
+    for (const char* image : used) {
+        if (files.count < files.names.size()) copyName(files.names[files.count++], image);
     }
 }
 

@@ -4,24 +4,32 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 
 #include "archive/archive_image.h"
-#include "archive/archive_state.h"
 #include "platform/file_identity.h"
+#include "volume_set.h"
 
 namespace vorlak {
 
 struct ArchiveFiles {
-    std::array<PathBuffer, MaxVolumes> names{}; // in volume order
+    bool images = false;                        // names are disk images, not volume files
+    std::array<PathBuffer, MaxVolumes> names{}; // in the order of the series
     std::size_t count = 0;
-    // What stands under each name and what it leads to: writing over either would destroy
-    // a part of the archive.
-    std::array<FileIdentity, 2 * MaxVolumes> identities{};
+    // What stands under each file read and what it leads to: writing over either would
+    // destroy a part of the archive.
+    std::array<FileIdentity, 4 * MaxVolumes> identities{};
     std::size_t identityCount = 0;
 };
 
-// The files of an archive that was loaded whole: B.$V alone, or volume 0 of a series and as
-// many further volumes as its content fills (each full but the last).
-void findArchiveFiles(const ArchiveState& archive, ArchiveFiles& files);
+// The host files of set that were read: named in the order of their names (B.$V alone, or
+// the volumes of a series that are there, wherever the walk placed them), a file behind the
+// volume that ends the content left out of the names and still kept safe.
+void findArchiveFiles(const VolumeSet& set, ArchiveFiles& files);
+
+// The disk images an archive was read from, in the order given (used), every image given
+// kept safe.
+void findImageFiles(std::span<const char* const> given, std::span<const char* const> used,
+                    ArchiveFiles& files);
 
 } // namespace vorlak

@@ -1,5 +1,6 @@
 #include "image_source.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "platform/file.h"
 #include "platform/file_replace.h"
 #include "platform/path.h"
+#include "reason.h"
 
 namespace vorlak {
 
@@ -58,27 +60,26 @@ void listArchives(const ImageCatalogue& catalogue, const ImageArchiveList& list,
     }
 }
 
-// Reads one image and parses its catalogue; false with the message when that fails.
+// Reads one image and parses its catalogue; false with what is wrong in why when that fails.
 bool openImage(const char* path, ImageFormat format, ImageBuffer& buffer, RecoveryReport& report,
-               ImageGatherResult& result) {
-    auto& message = result.message;
+               std::span<char> why) {
+    why[0] = '\0';
+    errno = 0;
     switch (readImageFile(path, buffer)) {
     case ImageRead::Read: break;
-    case ImageRead::Failed: put(message, "\nError: can't open archive %s\n", path); return false;
-    case ImageRead::TooLong:
-        put(message, "\nError: can't open archive %s: longer than any disk image\n", path);
-        return false;
+    case ImageRead::Failed: put(why, "%s", reasonSuffix(errno).data()); return false;
+    case ImageRead::TooLong: put(why, ": longer than any disk image"); return false;
     }
     const ImageCheck check =
         readImage(std::span(buffer.bytes.data(), buffer.size), format, buffer.catalogue);
     if (check.status == ImageStatus::Valid) return true;
-    std::array<char, 160> why{};
-    describeImageCheck(check, why);
+    std::array<char, 160> text{};
+    describeImageCheck(check, text);
     if (check.status == ImageStatus::BadChecksum) {
-        reportProblem(report, "%s: %s", path, why.data()); // the catalogue is whole
+        reportProblem(report, "%s: %s", path, text.data()); // the catalogue is whole
         return true;
     }
-    put(message, "\nError: can't open archive %s: %s\n", path, why.data());
+    put(why, ": %s", text.data());
     return false;
 }
 
@@ -98,9 +99,9 @@ void putImageVolume(const char* path, const ImageBuffer& buffer, const ImageEntr
 
 } // namespace
 
-bool isImageFile(const char* path) {
+bool isImageName(const char* path) {
     ImageFormat format{};
-    return isImagePath(path, format);
+    return imageFormatOfName(path, format);
 }
 
 bool findImageArchive(const char* typed, ImageArchiveName& place) {
@@ -132,9 +133,20 @@ ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
     auto& message = result.message;
     clearVolumeSet(set);
     const char* first = place.image.data();
-    if (!openImage(first, place.format, buffer, report, result)) {
-        result.outcome = ImageGather::Failed;
-        return result;
+    std::array<char, 200> why{};
+    // The first disk that can be read begins what is read: a disk given before it is lost.
+    for (;;) {
+        ImageFormat format{};
+        if (isImagePath(first, format) && openImage(first, format, buffer, report, why)) break;
+        if (inspectPath(first).kind != PathKind::Regular) put(why, ": no such image file");
+        if (moreImages.empty()) {
+            put(message, "\nError: can't open archive %s%s\n", first, why.data());
+            result.outcome = ImageGather::Failed;
+            return result;
+        }
+        reportProblem(report, "%s can't be read%s: its volumes are lost", first, why.data());
+        first = moreImages.front();
+        moreImages = moreImages.subspan(1);
     }
     const ImageArchiveList archives = imageArchives(buffer.catalogue);
     ImageVolumes volumes;
@@ -144,20 +156,17 @@ ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
         volumes = imageArchiveVolumes(buffer.catalogue,
                                       buffer.catalogue.entries[archives.entries[0]].name);
     }
-    if (volumes.count == 0) {
+    const ImageVolumes later = imageContinuationVolumes(buffer.catalogue);
+    // An image of later volumes alone: the series without its first disk or disks.
+    const bool beginsLater = volumes.count == 0 && archives.count == 0 && later.count > 0;
+    if (volumes.count == 0 && !beginsLater) {
         result.outcome = ImageGather::NoArchive;
         std::array<char, 2048> names{};
         listArchives(buffer.catalogue, archives, names.data(), names.size());
         int wantedLength = static_cast<int>(InternalNameSize);
         while (wantedLength > 0 && place.name[static_cast<std::size_t>(wantedLength) - 1] == ' ')
             --wantedLength;
-        const std::size_t later = imageContinuationVolumes(buffer.catalogue).count;
-        if (archives.count == 0 && later > 0) {
-            put(message,
-                "\nError: no archive in %s: it begins with %zu later volume%s of a series; give "
-                "the image with volume 0 first\n",
-                first, later, later == 1 ? "" : "s");
-        } else if (archives.count == 0) {
+        if (archives.count == 0) {
             put(message, "\nError: no archive in %s\n", first);
         } else if (place.named) {
             put(message, "\nError: no archive %.*s in %s; it holds %s\n", wantedLength,
@@ -169,37 +178,84 @@ ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
         return result;
     }
 
-    const ImageEntry& volume0 = buffer.catalogue.entries[volumes.entries[0]];
-    std::copy(volume0.name.begin(), volume0.name.end(), archive.internalName.begin());
-    // archive.name: image/NAME, for the messages that name the archive.
     char name[ImageEntryFileNameSize];
-    const std::size_t nameLength = imageEntryFileName(volume0, name);
-    name[nameLength - 3] = '\0';
-    put(archive.name, "%s/%s", first, name);
+    const char* seriesName = name;
+    std::size_t k = 0;
+    if (beginsLater) {
+        // Its name is lost with volume 0: the one typed after the image, or the image's own.
+        if (place.named) {
+            archive.internalName = place.name;
+        } else {
+            archive.internalName.fill(' ');
+            const char* stem = first + directoryPrefixLength(first);
+            for (std::size_t i = 0; i < InternalNameSize && stem[i] != '\0' && stem[i] != '.'; ++i)
+                archive.internalName[i] = static_cast<std::uint8_t>(stem[i]);
+        }
+        put(archive.name, "%s", first);
+        seriesName = "the series";
+        // Which volume the images begin at is not written anywhere: they are read as volume 1
+        // on, which is right when one disk holding volume 0 alone is missing.
+        set.series = true;
+        set.count = MaxVolumes;
+        set.files[0].gapReported = true;
+        put(set.files[0].label, "volume 0 in the images given");
+        reportProblem(report,
+                      "volume 0 is missing: %s begins with later volumes of a series (numbered "
+                      "here from 1)",
+                      first);
+        k = 1;
+        for (std::size_t v = 0; v < later.count && k < MaxVolumes; ++v) {
+            putImageVolume(first, buffer, buffer.catalogue.entries[later.entries[v]], k++, set);
+        }
+        result.used[result.usedCount++] = first;
+        if (later.count >= MaxVolumes)
+            reportProblem(report, "%s: volumes past volume 9 not read", first);
+    } else {
+        const ImageEntry& volume0 = buffer.catalogue.entries[volumes.entries[0]];
+        std::copy(volume0.name.begin(), volume0.name.end(), archive.internalName.begin());
+        // archive.name: image/NAME, for the messages that name the archive.
+        const std::size_t nameLength = imageEntryFileName(volume0, name);
+        name[nameLength - 3] = '\0';
+        put(archive.name, "%s/%s", first, name);
+        // One file shorter than a volume is the one-file archive; otherwise the volumes of a
+        // series, numbered on across the images.
+        set.series = volumes.count > 1 || volume0.length == VolumeCapacity || !moreImages.empty();
+        set.count = set.series ? MaxVolumes : 1;
+        for (std::size_t v = 0; v < volumes.count; ++v) {
+            putImageVolume(first, buffer, buffer.catalogue.entries[volumes.entries[v]], k++, set);
+        }
+        result.used[result.usedCount++] = first;
+    }
     archive.nameLength = strnlen(archive.name.data(), archive.name.size());
 
-    // One file shorter than a volume is the one-file archive; otherwise the volumes of a
-    // series, numbered on across the images.
-    set.series = volumes.count > 1 || volume0.length == VolumeCapacity || !moreImages.empty();
-    set.count = set.series ? MaxVolumes : 1;
-    std::size_t k = 0;
-    for (std::size_t v = 0; v < volumes.count; ++v) {
-        putImageVolume(first, buffer, buffer.catalogue.entries[volumes.entries[v]], k++, set);
-    }
     for (const char* image : moreImages) {
         ImageFormat format{};
-        if (!imageFormatOfName(image, format) ||
-            !openImage(image, format, buffer, report, result)) {
-            result.outcome = ImageGather::Failed;
-            return result;
+        if (!isImagePath(image, format) || !openImage(image, format, buffer, report, why)) {
+            // A disk of the series that is not there or cannot be read: what it held is lost,
+            // and the walk goes on with the next one after a gap.
+            if (inspectPath(image).kind != PathKind::Regular) put(why, ": no such image file");
+            if (k == MaxVolumes) {
+                reportProblem(report, "%s can't be read%s: its volumes are lost", image,
+                              why.data());
+                continue;
+            }
+            reportProblem(report,
+                          "%s can't be read%s: its volumes are lost (numbered here as "
+                          "volume %zu)",
+                          image, why.data(), k);
+            set.files[k].gapReported = true;
+            put(set.files[k].label, "volume %zu on %s", k, image);
+            ++k;
+            continue;
         }
         const ImageVolumes more = imageContinuationVolumes(buffer.catalogue);
-        if (more.count == 0) reportProblem(report, "%s holds no volume of %s", image, name);
+        if (more.count == 0) reportProblem(report, "%s holds no volume of %s", image, seriesName);
         for (std::size_t v = 0; v < more.count; ++v) {
             if (k == MaxVolumes) {
                 reportProblem(report, "%s: volumes past volume 9 not read", image);
                 break;
             }
+            if (v == 0) result.used[result.usedCount++] = image;
             putImageVolume(image, buffer, buffer.catalogue.entries[more.entries[v]], k++, set);
         }
     }

@@ -1,7 +1,8 @@
 // Archives stored in TR-DOS disk images. "disk.trd" names the image's only archive and
 // "disk.trd/NAME" the archive whose internal name NAME gives (as vorlak names one it writes
 // there); further images given right after it carry the rest of a series, each continuing with
-// the "********" volumes its catalogue begins with.
+// the "********" volumes its catalogue begins with. An image that holds no archive but begins
+// with such volumes may come first: the series then lacks its first disk or disks.
 #pragma once
 
 #include <algorithm>
@@ -37,8 +38,9 @@ struct ImageArchiveName {
 // and an archive name.
 [[nodiscard]] bool findImageArchive(const char* typed, ImageArchiveName& place);
 
-// True when path is a regular .trd or .scl file: one more image of the series.
-[[nodiscard]] bool isImageFile(const char* path);
+// True when path ends in .trd or .scl (in any case): one more image of the series. No entry
+// name ends so, and an image that is not there is a disk of the series that is lost.
+[[nodiscard]] bool isImageName(const char* path);
 
 enum class ImageGather : std::uint8_t {
     Gathered,  // set holds the archive's volumes; report the problems met on the way
@@ -49,10 +51,15 @@ enum class ImageGather : std::uint8_t {
 struct [[nodiscard]] ImageGatherResult {
     ImageGather outcome = ImageGather::Gathered;
     std::array<char, MaxPathLength + 2400> message{};
+    // Gathered: the images the volumes came from, in order.
+    std::array<const char*, MaxVolumes> used{};
+    std::size_t usedCount = 0;
 };
 
 // Reads the images in order and puts the archive's volume files into set, named in messages
 // as image/FILE; archive.name becomes image/NAME and archive.internalName the archive's name.
+// An image that is not there or cannot be read, followed by one that can, is a lost disk: a
+// warning, and its volumes are missing ones.
 ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
                                      std::span<const char* const> moreImages, ImageBuffer& buffer,
                                      VolumeSet& set, ArchiveState& archive, RecoveryReport& report);

@@ -3,6 +3,7 @@
 #include "archive_entries.h"
 #include "commands.h"
 #include "listing.h"
+#include "lost_report.h"
 #include "pc_name.h"
 #include "platform/console.h"
 
@@ -10,8 +11,8 @@ namespace vorlak {
 
 namespace {
 
-// "Archive: games.$V0 to games.$V2 (3 volumes), internal name "GAMES"": the files opened and
-// the name stored in the first of them.
+// "Archive: games.$V0 to games.$V2 (3 volumes), internal name "GAMES"": the files read and
+// the name stored in the first of them ("d1.trd to d3.trd (3 images)" for disk images).
 void printArchiveHeading(const UnvorlakRun& run) {
     const ArchiveFiles& files = run.files;
     std::array<char, InternalNameSize + 1> internal{};
@@ -19,13 +20,14 @@ void printArchiveHeading(const UnvorlakRun& run) {
     while (length > 0 && run.archive.internalName[length - 1] == ' ') --length;
     for (std::size_t i = 0; i < length; ++i) internal[i] = shownByte(run.archive.internalName[i]);
     if (files.count == 0) return;
-    if (run.archive.mode == VolumeMode::Single) {
+    const char* unit = files.images ? "image" : "volume";
+    if (files.images ? files.count == 1 : run.archive.mode == VolumeMode::Single) {
         consolePrint("Archive: %s", files.names[0].data());
     } else if (files.count == 1) {
-        consolePrint("Archive: %s (1 volume)", files.names[0].data());
+        consolePrint("Archive: %s (1 %s)", files.names[0].data(), unit);
     } else {
-        consolePrint("Archive: %s to %s (%zu volumes)", files.names[0].data(),
-                     files.names[files.count - 1].data(), files.count);
+        consolePrint("Archive: %s to %s (%zu %ss)", files.names[0].data(),
+                     files.names[files.count - 1].data(), files.count, unit);
     }
     consolePrint(", internal name \"%s\"\n", internal.data());
 }
@@ -57,6 +59,7 @@ int listEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
     if (!options.quiet) {
         consolePrint("%s%s", listingRule(form).data(),
                      listingTotals(form, run.selectedCount, unpacked, packed).data());
+        printLostNotes(run, options);
     }
     return UnvorlakStatus::Done;
 }

@@ -8,12 +8,34 @@ namespace vorlak {
 
 namespace {
 
-bool chosen(const UnvorlakOptions& options, const char* name) {
-    if (options.patterns.empty()) return true;
-    for (const char* pattern : options.patterns) {
-        if (matchesPattern(pattern, name)) return true;
+bool matchesAnyOf(const std::vector<const char*>& patterns, const char* name, bool ignoreCase) {
+    for (const char* pattern : patterns) {
+        if (matchesPattern(pattern, name, ignoreCase)) return true;
     }
     return false;
+}
+
+// Chosen as an entry is: by NAMES (every one without), and not left out by -x NAMES.
+bool chosen(const UnvorlakOptions& options, const char* name) {
+    if (!options.patterns.empty() && !matchesAnyOf(options.patterns, name, options.ignoreCase))
+        return false;
+    return !matchesAnyOf(options.excluded, name, options.ignoreCase);
+}
+
+const char* why(LostCause cause) {
+    switch (cause) {
+    case LostCause::MissingVolume: return "missing";
+    case LostCause::DamagedHeader: return "its header is damaged";
+    case LostCause::ContentEnds:
+    case LostCause::NoWholeEntry: break;
+    }
+    return "its content ends inside it";
+}
+
+// The lost records to show: named ones as chosen, unnamed stretches only without NAMES.
+bool shown(const UnvorlakOptions& options, const LostEntry& lost) {
+    if (lost.cause == LostCause::NoWholeEntry) return options.patterns.empty();
+    return chosen(options, hobetaFileName(lost.fields).data());
 }
 
 } // namespace
@@ -23,22 +45,61 @@ void printLost(const UnvorlakRun& run, const UnvorlakOptions& options, std::size
     const RecoveryReport& report = run.recovery;
     for (; next < report.lostCount && report.lost[next].before <= index; ++next) {
         const LostEntry& lost = report.lost[next];
+        if (!shown(options, lost)) continue;
         const unsigned volume = lost.volume;
         if (lost.cause == LostCause::NoWholeEntry) {
-            if (!options.patterns.empty()) continue;
             count.bytes += lost.bytes;
             consolePrint("    testing: %-18s lost in volume %u: %u bytes hold no whole entry\n",
                          "?", volume, static_cast<unsigned>(lost.bytes));
             continue;
         }
-        const PcName name = hobetaFileName(lost.fields);
-        if (!chosen(options, name.data())) continue;
         ++count.entries;
-        const char* why = lost.cause == LostCause::MissingVolume   ? "missing"
-                          : lost.cause == LostCause::DamagedHeader ? "its header is damaged"
-                                                                   : "its content ends inside it";
-        consolePrint("    testing: %-18s lost in volume %u (%s)\n", name.data(), volume, why);
+        consolePrint("    testing: %-18s lost in volume %u (%s)\n",
+                     hobetaFileName(lost.fields).data(), volume, why(lost.cause));
     }
+}
+
+void printLostNotes(const UnvorlakRun& run, const UnvorlakOptions& options) {
+    const RecoveryReport& report = run.recovery;
+    for (std::size_t i = 0; i < report.lostCount; ++i) {
+        const LostEntry& lost = report.lost[i];
+        if (!shown(options, lost)) continue;
+        const unsigned volume = lost.volume;
+        if (lost.cause == LostCause::NoWholeEntry) {
+            consolePrint("Lost: %u bytes in volume %u that hold no whole entry\n",
+                         static_cast<unsigned>(lost.bytes), volume);
+        } else {
+            consolePrint("Lost: %s in volume %u (%s)\n", hobetaFileName(lost.fields).data(), volume,
+                         why(lost.cause));
+        }
+    }
+    if (report.lostLeftOut > 0) consolePrint("Lost: %zu more not shown\n", report.lostLeftOut);
+}
+
+bool matchesLost(const UnvorlakRun& run, const UnvorlakOptions& options, const char* pattern,
+                 bool leftIn, bool warn) {
+    const RecoveryReport& report = run.recovery;
+    const LostEntry* first = nullptr;
+    std::size_t more = 0;
+    for (std::size_t i = 0; i < report.lostCount; ++i) {
+        const LostEntry& lost = report.lost[i];
+        if (lost.cause == LostCause::NoWholeEntry) continue;
+        const PcName name = hobetaFileName(lost.fields);
+        if (!matchesPattern(pattern, name.data(), options.ignoreCase)) continue;
+        if (leftIn && matchesAnyOf(options.excluded, name.data(), options.ignoreCase)) continue;
+        if (first == nullptr) {
+            first = &lost;
+        } else {
+            ++more;
+        }
+    }
+    if (first == nullptr) return false;
+    if (!warn) return true;
+    errorPrint("Warning: no entry left whole matches %s: %s was lost in volume %u (%s)", pattern,
+               hobetaFileName(first->fields).data(), unsigned{first->volume}, why(first->cause));
+    if (more > 0) errorPrint(", and %zu more", more);
+    errorPrint("\n");
+    return true;
 }
 
 } // namespace vorlak

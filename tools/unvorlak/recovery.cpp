@@ -199,7 +199,11 @@ void lose(Walk& walk, const LostEntry& lost) {
     RecoveryReport& report = walk.report;
     report.damaged = true;
     if (lost.cause != LostCause::NoWholeEntry) ++report.namedLost;
-    if (report.lostCount < report.lost.size()) report.lost[report.lostCount++] = lost;
+    if (report.lostCount < report.lost.size()) {
+        report.lost[report.lostCount++] = lost;
+    } else {
+        ++report.lostLeftOut;
+    }
 }
 
 // Bytes that hold no whole entry; header, when they begin with an entry header that is
@@ -268,27 +272,40 @@ bool append(Walk& walk, std::uint32_t p, std::uint32_t size) {
     return true;
 }
 
-// Reports the volumes missing from volume first up to the next file there.
+// Reports the volumes missing from volume first up to the next file there, in one line.
 void reportGap(Walk& walk, std::size_t first) {
-    for (std::size_t k = first; k < walk.lastFile; ++k) {
-        const VolumeFile& file = walk.set.files[k];
-        if (file.present || file.unreadable) return;
+    const auto missing = [&](std::size_t k) {
+        return k < walk.lastFile && !walk.set.files[k].present && !walk.set.files[k].unreadable;
+    };
+    while (missing(first) && walk.set.files[first].gapReported) {
         walk.report.damaged = true;
-        problem(walk.report, "volume %zu is missing: no %s", k, label(walk, k));
+        ++first;
+    }
+    std::size_t last = first;
+    while (missing(last + 1)) ++last;
+    if (!missing(first)) return;
+    walk.report.damaged = true;
+    if (last == first) {
+        problem(walk.report, "volume %zu is missing: no %s", first, label(walk, first));
+    } else {
+        problem(walk.report, "volumes %zu to %zu are missing: no %s to %s", first, last,
+                label(walk, first), label(walk, last));
     }
 }
 
 // At the end of a volume that ends the content: the files behind it are no part of the
 // archive (an update stopped between two renames leaves such a file, and vorlak ignores it).
 void noteFilesBehind(Walk& walk, std::size_t last) {
+    bool noted = false;
     for (std::size_t k = last + 1; k < walk.set.count; ++k) {
-        if (walk.set.files[k].present || walk.set.files[k].unreadable) {
-            problem(walk.report, "%s ends the archive (length %u): %s and later files not read",
-                    label(walk, last),
-                    readLe16(walk.set.files[last].header.data() + HobetaField::Length),
-                    label(walk, k));
-            return;
-        }
+        VolumeFile& file = walk.set.files[k];
+        if (!file.present && !file.unreadable) continue;
+        file.behindEnd = true;
+        if (noted) continue;
+        noted = true;
+        problem(walk.report, "%s ends the archive (length %u): %s and later files not read",
+                label(walk, last),
+                readLe16(walk.set.files[last].header.data() + HobetaField::Length), label(walk, k));
     }
 }
 
@@ -468,7 +485,7 @@ void walkEntries(Walk& walk) {
 
 void clearRecoveryReport(RecoveryReport& report) {
     report.problemCount = report.problemsLeftOut = 0;
-    report.lostCount = report.namedLost = report.entries = 0;
+    report.lostCount = report.lostLeftOut = report.namedLost = report.entries = 0;
     report.damaged = report.volume0Named = false;
 }
 

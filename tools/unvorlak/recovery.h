@@ -47,6 +47,7 @@ struct RecoveryReport {
     std::size_t problemsLeftOut = 0; // found after the table was full
     std::array<LostEntry, MaxLostEntries> lost{};
     std::size_t lostCount = 0;
+    std::size_t lostLeftOut = 0; // found after the table was full
     std::size_t namedLost = 0;
     // Something is wrong beyond a full last volume without a successor (which may be the
     // archive's true end).

@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "help_text.h"
 #include "image_source.h"
+#include "lost_report.h"
 #include "options.h"
 #include "platform/console.h"
 #include "platform/lock.h"
@@ -23,6 +24,16 @@
 namespace vorlak {
 
 namespace {
+
+// Among the image names right after ARCHIVE, one that is a disk image there.
+bool anyImageAfter(const UnvorlakOptions& options) {
+    for (const char* name : options.patterns) {
+        ImageArchiveName probe;
+        if (!isImageName(name)) return false;
+        if (findImageArchive(name, probe) && !probe.named) return true;
+    }
+    return false;
+}
 
 // The more serious of two statuses: the unusable command line (-1) above everything, otherwise
 // the higher one.
@@ -67,7 +78,7 @@ int loadStrictly(UnvorlakRun& run, bool silent) {
         consolePrint("%s", searchingMessage(archive.internalName, run.message));
     }
     switch (opened.outcome) {
-    case OpenOutcome::Loaded: return UnvorlakStatus::Done;
+    case OpenOutcome::Loaded: findArchiveFiles(run.volumes, run.files); return UnvorlakStatus::Done;
     case OpenOutcome::New:
         errorPrint("\nError: no archive %s (nor %s0)\n", archive.name.data(), archive.name.data());
         return UnvorlakStatus::NoArchive;
@@ -109,12 +120,22 @@ int reportRecovery(UnvorlakRun& run, bool silent) {
     return UnvorlakStatus::Done;
 }
 
+// A first disk that is not there, given before disks of which one is: the series is read
+// from the disks that are, the first one named as lost.
+bool lostFirstDisk(const UnvorlakOptions& options, ImageArchiveName& place) {
+    if (!isImageName(options.archive) || !anyImageAfter(options)) return false;
+    place = ImageArchiveName{};
+    if (std::strlen(options.archive) >= place.image.size()) return false;
+    std::strcpy(place.image.data(), options.archive);
+    return true;
+}
+
 // The archive stored in disk images: the images that follow the first one on the command line
 // are taken from the names.
 int loadFromImages(UnvorlakRun& run, UnvorlakOptions& options, const ImageArchiveName& place,
                    bool silent) {
     std::size_t images = 0;
-    while (images < options.patterns.size() && isImageFile(options.patterns[images])) ++images;
+    while (images < options.patterns.size() && isImageName(options.patterns[images])) ++images;
     const std::vector<const char*> more(options.patterns.begin(),
                                         options.patterns.begin() + static_cast<long>(images));
     options.patterns.erase(options.patterns.begin(),
@@ -137,6 +158,9 @@ int loadFromImages(UnvorlakRun& run, UnvorlakOptions& options, const ImageArchiv
     archive.image.appendPosition = 0;
     recoverArchive(run.volumes, archive.image, report,
                    {fileData(run), run.file.size() - HobetaHeaderSize});
+    std::vector<const char*> given{place.image.data()};
+    given.insert(given.end(), more.begin(), more.end());
+    findImageFiles(given, {gathered.used.data(), gathered.usedCount}, run.files);
     return reportRecovery(run, silent);
 }
 
@@ -148,7 +172,7 @@ int loadUnlocked(UnvorlakRun& run, UnvorlakOptions& options) {
     ArchiveState& archive = run.archive;
     const bool silent = options.quiet || dataOnStandardOutput(options);
     ImageArchiveName place;
-    if (findImageArchive(options.archive, place))
+    if (findImageArchive(options.archive, place) || lostFirstDisk(options, place))
         return loadFromImages(run, options, place, silent);
     if (!setArchiveName(archive, options.archive)) {
         errorPrint("\nError: archive name too long\n");
@@ -182,6 +206,7 @@ int loadUnlocked(UnvorlakRun& run, UnvorlakOptions& options) {
         return UnvorlakStatus::Damaged;
     }
     if (report.volume0Named) archive.internalName = report.name;
+    findArchiveFiles(run.volumes, run.files);
     return reportRecovery(run, silent);
 }
 
@@ -189,8 +214,9 @@ int loadUnlocked(UnvorlakRun& run, UnvorlakOptions& options) {
 // first (its directory's lock, shared here), and none begins until the files are read.
 int loadArchive(UnvorlakRun& run, UnvorlakOptions& options) {
     ImageArchiveName place;
-    const char* where =
-        findImageArchive(options.archive, place) ? place.image.data() : options.archive;
+    const char* where = findImageArchive(options.archive, place) || lostFirstDisk(options, place)
+                            ? place.image.data()
+                            : options.archive;
     DirectoryLock lock;
     (void)lockDirectoryOf(lock, where, LockMode::Shared);
     const int status = loadUnlocked(run, options);
@@ -232,9 +258,12 @@ bool matchesAny(const std::vector<const char*>& names, std::vector<bool>& used, 
 // Gives every entry its PC name and marks those that NAMES choose (all without NAMES) and
 // -x NAMES do not leave out. A name of either list that matches nothing makes the status 11,
 // and so does a selection left empty; the command then runs on what was chosen, if anything.
-int selectEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
+// A NAME that matches only entries that were lost is named as lost (status 12), and sets
+// lostChosen; a -x NAME that matches only lost entries has nothing left to leave out.
+int selectEntries(UnvorlakRun& run, const UnvorlakOptions& options, bool& lostChosen) {
     clearNames(run.names);
     run.selectedCount = 0;
+    lostChosen = false;
     std::vector<bool> patternUsed(options.patterns.size(), false);
     std::vector<bool> exclusionUsed(options.excluded.size(), false);
     EntryWalk walk;
@@ -249,13 +278,22 @@ int selectEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
         run.selected[entry.index] = chosen;
         if (chosen) ++run.selectedCount;
     }
+    for (std::size_t p = 0; p < options.patterns.size(); ++p) {
+        if (!patternUsed[p] && matchesLost(run, options, options.patterns[p], true, true)) {
+            patternUsed[p] = true;
+            lostChosen = true;
+        }
+    }
+    for (std::size_t p = 0; p < options.excluded.size(); ++p) {
+        if (!exclusionUsed[p] && matchesLost(run, options, options.excluded[p], false, false))
+            exclusionUsed[p] = true;
+    }
     bool unmatched = warnOfUnmatched(options.patterns, patternUsed, "");
     unmatched = warnOfUnmatched(options.excluded, exclusionUsed, "-x ") || unmatched;
-    if (run.selectedCount == 0) {
-        if (!unmatched) errorPrint("Warning: no entry selected\n");
-        return UnvorlakStatus::NothingMatches;
-    }
-    return unmatched ? UnvorlakStatus::NothingMatches : UnvorlakStatus::Done;
+    const bool nothingLeft = run.selectedCount == 0 && !lostChosen;
+    if (nothingLeft && !unmatched) errorPrint("Warning: no entry selected\n");
+    const int status = lostChosen ? UnvorlakStatus::Damaged : UnvorlakStatus::Done;
+    return unmatched || nothingLeft ? worse(status, UnvorlakStatus::NothingMatches) : status;
 }
 
 } // namespace
@@ -293,9 +331,12 @@ int runUnvorlak(int argc, const char* const* argv, UnvorlakRun& run) {
     if (int status = loadArchive(run, options); status != UnvorlakStatus::Done) {
         return finish(status, product);
     }
-    findArchiveFiles(run.archive, run.files);
-    const int selection = selectEntries(run, options);
-    if (run.selectedCount == 0) return finish(withDamage(run, selection), product);
+    bool lostChosen = false;
+    const int selection = selectEntries(run, options, lostChosen);
+    // What NAMES chose was all lost: a listing and a test still say so where they report.
+    const bool reportsLost = options.command == Command::List || options.command == Command::Test;
+    if (run.selectedCount == 0 && !(lostChosen && reportsLost))
+        return finish(withDamage(run, selection), product);
     int status = UnvorlakStatus::Done;
     switch (options.command) {
     case Command::List: status = listEntries(run, options); break;

@@ -21,6 +21,7 @@ void setLabel(VolumeFile& file, const char* label) {
 void readHostVolume(VolumeSet& set, std::size_t k, const PathBuffer& name) {
     VolumeFile& volume = set.files[k];
     setLabel(volume, name.data());
+    volume.place = static_cast<std::uint8_t>(k);
     File file;
     std::uint64_t size = 0;
     if (!openForReading(file, name.data()) || !fileSize(file, size)) {
@@ -82,6 +83,7 @@ void putVolumeBytes(VolumeSet& set, std::size_t k, const char* label, const Hobe
                     const std::uint8_t* data, std::size_t dataBytes) {
     VolumeFile& volume = set.files[k];
     setLabel(volume, label);
+    volume.place = static_cast<std::uint8_t>(k);
     volume.present = true;
     volume.unreadable = false;
     volume.header = header;

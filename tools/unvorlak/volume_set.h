@@ -17,6 +17,9 @@ struct VolumeFile {
     bool present = false;      // found, and its bytes were read
     bool unreadable = false;   // found, but it could not be opened or read
     bool cutWhileRead = false; // unreadable: fewer bytes arrived than its size promised
+    bool gapReported = false;  // absent, and already reported (images that begin later)
+    bool behindEnd = false;    // there, but behind the volume that ends the content: not read
+    std::uint8_t place = 0;    // where it was found: it keeps this when the walk reorders
     PathBuffer label{};        // the file's name in messages
     HobetaHeader header{};
     std::size_t headerBytes = 0; // of the 17 header bytes, how many the file has
