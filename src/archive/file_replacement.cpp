@@ -52,7 +52,11 @@ bool beginReplacement(ReplacementSet& set, const char* finalName, File& file, bo
     file.fd = -1;
     if (set.count >= set.files.size()) return false;
     Replacement& r = set.files[set.count];
-    r = Replacement{};
+    r.file = File{};
+    r.old = PathInfo{};
+    r.written = PathInfo{};
+    r.keptOld = false;
+    r.installed = false;
     PathInfo old;
     if (followLinks) {
         if (!resolveLinks(finalName, r.target)) return false;

@@ -15,10 +15,12 @@
 
 namespace vorlak {
 
+// The names are set as each step needs them and only read after that step: they are left
+// uninitialised, so that a set (about 12 KB a file) costs nothing until it is used.
 struct Replacement {
-    PathBuffer target{};    // the file to replace or create
-    PathBuffer fresh{};     // the new file's temporary name, beside the target
-    PathBuffer kept{};      // a second copy of the old file while the set is renamed into place
+    PathBuffer target;      // the file to replace or create
+    PathBuffer fresh;       // the new file's temporary name, beside the target
+    PathBuffer kept;        // a second copy of the old file while the set is renamed into place
     File file{};            // the new file, open (and so marked in use) until the set is done
     PathInfo old{};         // what stood at the target when the set began: Missing or Regular
     PathInfo written{};     // the new file
@@ -27,7 +29,7 @@ struct Replacement {
 };
 
 struct ReplacementSet {
-    std::array<Replacement, MaxVolumes> files{};
+    std::array<Replacement, MaxVolumes> files;
     std::size_t count = 0;
 };
 
