@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "archive/volume_layout.h"
+
 namespace vorlak {
 
 namespace {
-
-constexpr std::uint8_t ArchiveType = 'V';
-constexpr std::uint16_t ArchiveStart = 'R' | ('K' << 8); // "RK", low byte first
 
 bool isFollower(const ImageEntry& entry) {
     return isImageArchiveFile(entry) && std::all_of(entry.name.begin(), entry.name.end(),
@@ -27,7 +26,7 @@ void addFollowers(const ImageCatalogue& catalogue, std::size_t from, ImageVolume
 } // namespace
 
 bool isImageArchiveFile(const ImageEntry& entry) {
-    return !entry.deleted && entry.type == ArchiveType && entry.start == ArchiveStart;
+    return !entry.deleted && entry.type == VolumeType && entry.start == VolumeStart;
 }
 
 ImageArchiveList imageArchives(const ImageCatalogue& catalogue) {

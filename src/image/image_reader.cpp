@@ -20,6 +20,11 @@ void readCommonFields(const std::uint8_t* bytes, ImageEntry& entry) {
     entry.sectors = bytes[HobetaField::SizeLow];
 }
 
+// A byte of a name as a file name holds it: zero bytes and '/' become '_'.
+char nameable(std::uint8_t byte) {
+    return byte == 0 || byte == '/' ? '_' : static_cast<char>(byte);
+}
+
 // Tracks of a disk type, both sides counted; 0 for an unknown type.
 std::uint32_t diskTracks(std::uint8_t diskType) {
     switch (diskType) {
@@ -185,15 +190,7 @@ void describeImageCheck(const ImageCheck& check, std::span<char> text) {
 }
 
 HobetaHeader imageEntryHobetaHeader(const ImageEntry& entry) {
-    HobetaHeader header{};
-    std::copy(entry.name.begin(), entry.name.end(), header.begin() + HobetaField::Name);
-    header[HobetaField::Type] = entry.type;
-    writeLe16(header.data() + HobetaField::Start, entry.start);
-    writeLe16(header.data() + HobetaField::Length, entry.length);
-    header[HobetaField::SizeLow] = 0;
-    header[HobetaField::Sectors] = entry.sectors;
-    sealHobetaHeader(header.data());
-    return header;
+    return makeHobetaHeader(entry);
 }
 
 std::span<const std::uint8_t> imageEntryData(std::span<const std::uint8_t> image,
@@ -202,15 +199,7 @@ std::span<const std::uint8_t> imageEntryData(std::span<const std::uint8_t> image
 }
 
 std::size_t imageEntryFileName(const ImageEntry& entry, char (&text)[ImageEntryFileNameSize]) {
-    const auto nameable = [](std::uint8_t byte) {
-        return byte == 0 || byte == '/' ? '_' : static_cast<char>(byte);
-    };
-    std::size_t length = HobetaNameSize;
-    while (length > 0 && entry.name[length - 1] == ' ') --length;
-    for (std::size_t i = 0; i < length; ++i) text[i] = nameable(entry.name[i]);
-    text[length++] = '.';
-    text[length++] = '$';
-    text[length++] = nameable(entry.type);
+    const std::size_t length = writeHobetaFileName(entry, nameable, text);
     text[length] = '\0';
     return length;
 }

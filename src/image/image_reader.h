@@ -19,13 +19,9 @@ enum class ImageFormat : std::uint8_t { Trd, Scl };
 // The format a file name's extension gives: ".trd" or ".scl" in any case. False for others.
 [[nodiscard]] bool imageFormatOfName(const char* name, ImageFormat& format);
 
-// One catalogue entry, in the image's own order.
-struct ImageEntry {
-    std::array<std::uint8_t, HobetaNameSize> name{}; // space-padded, bytes as stored
-    std::uint8_t type = 0;
-    std::uint16_t start = 0;
-    std::uint16_t length = 0;
-    std::uint8_t sectors = 0;
+// One catalogue entry, in the image's own order: the fields of its Hobeta header and where its
+// sectors are.
+struct ImageEntry : HobetaFields {
     std::uint8_t firstSector = 0; // .trd only: where the file's sectors begin
     std::uint8_t firstTrack = 0;
     bool deleted = false;         // .trd: first name byte 0x01; its sectors stay taken
