@@ -11,6 +11,7 @@
 #include "cli/banner.h"
 #include "image/image_archives.h"
 #include "image/image_reader.h"
+#include "support/disk_bytes.h"
 #include "support/e2e.h"
 #include "support/format_bytes.h"
 #include "support/zip_check.h"
@@ -78,39 +79,21 @@ std::string hobetaOf(const CatalogueFile& f) {
 
 // Images holding Hobeta files, laid out as TR-DOS lays them: from track 1 on, one after the
 // other, the system sector to match.
-std::string trdWith(const std::vector<std::string>& hobeta, const std::string& label) {
-    std::string trd(655360, '\0');
-    unsigned position = 16;
-    for (std::size_t i = 0; i < hobeta.size(); ++i) {
-        const std::string& h = hobeta[i];
-        const unsigned sectors = byteAt(h, 14);
-        std::string entry = h.substr(0, 13) + h[14];
-        entry += static_cast<char>(position % 16);
-        entry += static_cast<char>(position / 16);
-        trd.replace(i * 16, 16, entry);
-        trd.replace(position * 256, sectors * 256, h.substr(17, sectors * 256));
-        position += sectors;
+std::vector<DiskFile> diskFilesOf(const std::vector<std::string>& hobeta) {
+    std::vector<DiskFile> files;
+    for (const std::string& h : hobeta) {
+        files.push_back(
+            {h.substr(0, 8), h[8], le16(h, 9), le16(h, 11), h.substr(17), byteAt(h, 14)});
     }
-    const std::size_t s = 0x800;
-    trd[s + 0xE1] = static_cast<char>(position % 16);
-    trd[s + 0xE2] = static_cast<char>(position / 16);
-    trd[s + 0xE3] = 0x16;
-    trd[s + 0xE4] = static_cast<char>(hobeta.size());
-    putLe16(trd, s + 0xE5, 2560 - position);
-    trd[s + 0xE7] = 0x10;
-    trd.replace(s + 0xEA, 9, std::string(9, ' '));
-    trd.replace(s + 0xF5, 8, label);
-    return trd;
+    return files;
+}
+
+std::string trdWith(const std::vector<std::string>& hobeta, const std::string& label) {
+    return trdImage(diskFilesOf(hobeta), label);
 }
 
 std::string sclWith(const std::vector<std::string>& hobeta) {
-    std::string scl = "SINCLAIR";
-    scl += static_cast<char>(hobeta.size());
-    for (const std::string& h : hobeta) scl += h.substr(0, 13) + h[14];
-    for (const std::string& h : hobeta) scl += h.substr(17);
-    std::string sum(4, '\0');
-    putLe32(sum, 0, sumOf(scl, scl.size()));
-    return scl + sum;
+    return sclImage(diskFilesOf(hobeta));
 }
 
 std::string imageWith(const std::vector<std::string>& hobeta, bool trd) {
@@ -143,8 +126,7 @@ FileMap smallInputs() {
 FileMap seriesInputs() {
     FileMap inputs;
     for (int i = 0; i < 5; ++i) {
-        inputs["n" + std::to_string(i) + ".bin"] =
-            noiseBytes(30000, static_cast<std::uint32_t>(i + 1));
+        inputs[numbered("n", i) + ".bin"] = noiseBytes(30000, static_cast<std::uint32_t>(i + 1));
     }
     return inputs;
 }
