@@ -50,8 +50,9 @@ bool findImagePlace(const char* typed, ImagePlace& place) {
     const char* inner = typed + prefix;
     if (inner[0] == '\0' || std::strcmp(inner, ".") == 0 || std::strcmp(inner, "..") == 0)
         return false;
-    const std::size_t length = prefix - 1; // without the '/'
-    if (length > MaxPathLength) return false;
+    std::size_t length = prefix - 1; // without the '/', or the '/'s typed there
+    while (length > 0 && typed[length - 1] == '/') --length;
+    if (length == 0 || length > MaxPathLength) return false;
     std::memcpy(place.path.data(), typed, length);
     place.path[length] = '\0';
     if (!imageFormatOfName(place.path.data(), place.format)) return false;

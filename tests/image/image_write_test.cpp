@@ -527,5 +527,20 @@ TEST(ImageWrite, OtherNamesKeepTheirMeaning) {
     EXPECT_EQ(dir.files().count("new.trd"), 0u);
 }
 
+// A '/' typed twice before the archive's name still names the image, as it does in patterns.
+TEST(ImageWrite, ASlashTypedTwiceNamesTheSameImage) {
+    TempDir dir;
+    dir.write("A.$B", smallInputs().at("PROG.$B"));
+    ASSERT_EQ(runVorlak(dir, {"one.trd/GAMES", "A.$B"}).status, 0);
+    const RunResult r = runVorlak(dir, {"two.trd//GAMES", "A.$B"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(dir.files().count("two.trd"), 1u);
+    EXPECT_TRUE(dir.read("two.trd") == dir.read("one.trd"));
+    // Loaded from the image again: the entry is replaced, not added a second time.
+    ASSERT_EQ(runVorlak(dir, {"two.trd//GAMES", "A.$B"}).status, 0);
+    ASSERT_EQ(runVorlak(dir, {"one.trd/GAMES", "A.$B"}).status, 0);
+    EXPECT_TRUE(dir.read("two.trd") == dir.read("one.trd"));
+}
+
 } // namespace
 } // namespace vorlak::test
