@@ -82,7 +82,7 @@ ImageOpenResult openArchiveInImage(ImagePlace& place, ArchiveState& archive,
     case ImageRead::Failed: result.outcome = ImageOpenOutcome::CantRead; return result;
     case ImageRead::TooLong:
         result.outcome = ImageOpenOutcome::Damaged;
-        result.check = {ImageStatus::TooLong, place.format, 0, place.old.bytes.size(), size};
+        result.check = {ImageStatus::TooLong, place.format, 0, imageMaxSize(place.format), size};
         return result;
     }
     // A bad .scl checksum leaves the catalogue readable, but an image that is wrong somewhere

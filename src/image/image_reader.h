@@ -63,6 +63,11 @@ struct ImageCheck {
 // The most bytes an image file of either format can have.
 constexpr std::size_t ImageMaxSize = TrdImageSize > SclMaxSize ? TrdImageSize : SclMaxSize;
 
+// The most bytes an image file of the format can have.
+[[nodiscard]] constexpr std::size_t imageMaxSize(ImageFormat format) {
+    return format == ImageFormat::Trd ? std::size_t{TrdImageSize} : SclMaxSize;
+}
+
 // Parses and validates image (the whole file) into catalogue.
 [[nodiscard]] ImageCheck readImage(std::span<const std::uint8_t> image, ImageFormat format,
                                    ImageCatalogue& catalogue);
