@@ -22,6 +22,7 @@ struct Replacement {
     PathBuffer fresh;       // the new file's temporary name, beside the target
     PathBuffer kept;        // a second copy of the old file while the set is renamed into place
     File file{};            // the new file, open (and so marked in use) until the set is done
+    File keptFile{};        // kept, open (and so marked in use) while it is there
     PathInfo old{};         // what stood at the target when the set began: Missing or Regular
     PathInfo written{};     // the new file
     bool keptOld = false;   // kept holds the old file
