@@ -527,6 +527,27 @@ TEST(ImageWrite, OtherNamesKeepTheirMeaning) {
     EXPECT_EQ(dir.files().count("new.trd"), 0u);
 }
 
+// "********" names the later volumes of every series on a disk, never an archive: a volume 1
+// that begins with an entry is not loaded and replaced as an archive of that name, and no new
+// archive is given the name.
+TEST(ImageWrite, TheNameOfLaterVolumesNamesNoArchive) {
+    TempDir dir;
+    dir.write("b1.bin", noiseBytes(65280 - 22, 1)); // its entry fills volume 0 exactly
+    dir.write("b2.bin", noiseBytes(3000, 2));
+    dir.write("A.$B", smallInputs().at("PROG.$B"));
+    ASSERT_EQ(runVorlak(dir, {"x.trd/GAMES", "b1.bin", "b2.bin"}).status, 0);
+    const std::string image = dir.read("x.trd");
+    const std::string refused = "\nError: an archive in a disk image can't be named ********\n";
+    RunResult r = runVorlak(dir, {"x.trd/********", "A.$B"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, Banner + "\nCreating Vorlak archive: ********\n\n" + refused);
+    EXPECT_TRUE(dir.read("x.trd") == image);
+    r = runVorlak(dir, {"-name", "********", "new.scl/x", "A.$B"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_TRUE(r.out.ends_with(refused)) << r.out;
+    EXPECT_EQ(dir.files().count("new.scl"), 0u);
+}
+
 // A '/' typed twice before the archive's name still names the image, as it does in patterns.
 TEST(ImageWrite, ASlashTypedTwiceNamesTheSameImage) {
     TempDir dir;
