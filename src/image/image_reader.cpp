@@ -91,14 +91,14 @@ ImageCheck readScl(std::span<const std::uint8_t> image, ImageCatalogue& catalogu
         return problem(scl, ImageStatus::BadSignature, 0, 0);
     const std::size_t count = image[SclSignatureSize];
     if (count > DiskMaxFiles) return problem(scl, ImageStatus::TooManyFiles, DiskMaxFiles, count);
-    const std::size_t headersEnd = SclSignatureSize + 1 + count * SclEntrySize;
+    const std::size_t headersEnd = sclDataStart(count);
     if (image.size() < headersEnd + SclChecksumSize)
         return problem(scl, ImageStatus::TooShort, headersEnd + SclChecksumSize, image.size());
 
     std::uint64_t dataEnd = headersEnd;
     for (std::size_t i = 0; i < count; ++i) {
         ImageEntry& entry = catalogue.entries[i];
-        readCommonFields(image.data() + SclSignatureSize + 1 + i * SclEntrySize, entry);
+        readCommonFields(image.data() + sclDataStart(i), entry);
         entry.dataOffset = static_cast<std::uint32_t>(dataEnd);
         entry.dataSize = entry.sectors * static_cast<std::uint32_t>(SectorSize);
         dataEnd += entry.dataSize;
@@ -110,8 +110,7 @@ ImageCheck readScl(std::span<const std::uint8_t> image, ImageCatalogue& catalogu
         return problem(scl, ImageStatus::TooLong, largest + SclChecksumSize, image.size());
     catalogue.count = count;
 
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < dataEnd; ++i) sum += image[i];
+    const std::uint32_t sum = sclSum(image.data(), static_cast<std::size_t>(dataEnd));
     const std::uint32_t stored = readLe32(image.data() + dataEnd);
     if (sum != stored) return problem(scl, ImageStatus::BadChecksum, sum, stored);
     return {ImageStatus::Valid, scl, 0, 0, 0};

@@ -21,10 +21,6 @@ void writeFields(std::uint8_t* entry, const EntryFields& fields) {
     entry[13] = fields.sectors;
 }
 
-std::size_t sclDataStart(std::size_t files) {
-    return SclSignatureSize + 1 + files * SclEntrySize;
-}
-
 } // namespace
 
 DiskFit checkDiskFit(std::size_t files, std::uint64_t sectors) {
@@ -85,9 +81,7 @@ std::span<const std::uint8_t> finishDiskImage(DiskImage& image) {
     }
     const std::size_t end =
         sclDataStart(image.plannedFiles) + std::size_t{image.usedSectors} * SectorSize;
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < end; ++i) sum += base[i];
-    writeLe32(base + end, sum);
+    writeLe32(base + end, sclSum(base, end));
     image.size = end + SclChecksumSize;
     return {base, image.size};
 }
