@@ -65,15 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const Bytes filler(32 * SectorSize, 0xA5);
     std::array<MemoryVolume, 4> files{};
     for (std::size_t k = 0; k < count; ++k) {
-        HobetaHeader& header = files[k].header;
-        std::fill_n(header.begin(), HobetaNameSize, k == 0 ? 'N' : '*');
-        header[HobetaField::Type] = 'V';
-        header[HobetaField::Start] = 'R';
-        header[HobetaField::Start + 1] = 'K';
-        writeLe16(header.data() + HobetaField::Length,
-                  static_cast<std::uint16_t>(sectors * SectorSize));
-        header[HobetaField::Sectors] = sectors;
-        (void)sealHobetaHeader(header.data());
+        HobetaFields fields;
+        fields.name.fill(k == 0 ? 'N' : '*');
+        fields.type = VolumeType;
+        fields.start = VolumeStart;
+        fields.length = static_cast<std::uint16_t>(sectors * SectorSize);
+        fields.sectors = sectors;
+        files[k].header = makeHobetaHeader(fields);
         files[k].data = {filler.data(), std::size_t{sectors} * SectorSize};
     }
 

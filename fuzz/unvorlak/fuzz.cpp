@@ -12,6 +12,7 @@
 #include "archive/hobeta_header.h"
 #include "common/fuzz_support.h"
 #include "format/byte_order.h"
+#include "platform/console.h"
 #include "unvorlak.h"
 
 using namespace vorlak;
@@ -33,8 +34,12 @@ void writeArchive(const std::string& path, const std::uint8_t* content, std::siz
 
 } // namespace
 
+// The program's diagnostics are dropped at their source; libFuzzer, the sanitizers and
+// require() still report on standard error.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    return fuzz::silenceStdout(), 0;
+    fuzz::silenceStdout();
+    silenceErrorPrint(true);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

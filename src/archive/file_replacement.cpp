@@ -17,6 +17,12 @@ void release(Replacement& r) {
     closeFile(r.file);
 }
 
+// Removes the kept copy of a replacement's old file, which the set no longer needs.
+void dropKept(Replacement& r) {
+    if (r.keptOld) deleteFile(r.kept.data());
+    closeFile(r.keptFile);
+}
+
 // Puts back every old file that was renamed over and removes every new file. Only a target that
 // still holds the file this set put there is given back its old file or removed; whatever
 // another process put there is left alone. A kept file that cannot be put back stays under its
@@ -34,13 +40,14 @@ void undoReplacements(ReplacementSet& set) {
                 } else {
                     deleteFile(r.kept.data()); // another file has replaced the new one since
                 }
+                closeFile(r.keptFile);
             } else if (r.old.kind == PathKind::Missing && ours) {
                 (void)removeIfSame(r.target.data(), now); // nothing stood there before
             }
         } else {
             // Names this set made for itself, each unique: nobody else has a file there.
             deleteFile(r.fresh.data());
-            if (r.keptOld) deleteFile(r.kept.data());
+            dropKept(r);
         }
     }
     set.count = 0;
@@ -52,7 +59,12 @@ bool beginReplacement(ReplacementSet& set, const char* finalName, File& file, bo
     file.fd = -1;
     if (set.count >= set.files.size()) return false;
     Replacement& r = set.files[set.count];
-    r = Replacement{};
+    r.file = File{};
+    r.keptFile = File{};
+    r.old = PathInfo{};
+    r.written = PathInfo{};
+    r.keptOld = false;
+    r.installed = false;
     PathInfo old;
     if (followLinks) {
         if (!resolveLinks(finalName, r.target)) return false;
@@ -114,7 +126,7 @@ CommitResult commitReplacements(ReplacementSet& set, const char* removal) {
         // The last rename either happens or changes nothing, so only the files renamed before
         // it need a way back, unless a removal still follows that may fail.
         if (r.old.kind == PathKind::Regular && (i > 0 || removal != nullptr)) {
-            if (!keepFileBeside(r.target.data(), r.kept)) {
+            if (!keepFileBeside(r.target.data(), r.kept, r.keptFile)) {
                 undoReplacements(set);
                 return {CommitOutcome::FileFailed, i};
             }
@@ -136,7 +148,7 @@ CommitResult commitReplacements(ReplacementSet& set, const char* removal) {
     }
     for (std::size_t i = 0; i < set.count; ++i) {
         Replacement& r = set.files[i];
-        if (r.keptOld) deleteFile(r.kept.data());
+        dropKept(r);
         release(r);
         syncDirectoryOf(r.target.data());
     }

@@ -15,11 +15,14 @@
 
 namespace vorlak {
 
+// The names are set as each step needs them and only read after that step: they are left
+// uninitialised, so that a set (about 12 KB a file) costs nothing until it is used.
 struct Replacement {
-    PathBuffer target{};    // the file to replace or create
-    PathBuffer fresh{};     // the new file's temporary name, beside the target
-    PathBuffer kept{};      // a second copy of the old file while the set is renamed into place
+    PathBuffer target;      // the file to replace or create
+    PathBuffer fresh;       // the new file's temporary name, beside the target
+    PathBuffer kept;        // a second copy of the old file while the set is renamed into place
     File file{};            // the new file, open (and so marked in use) until the set is done
+    File keptFile{};        // kept, open (and so marked in use) while it is there
     PathInfo old{};         // what stood at the target when the set began: Missing or Regular
     PathInfo written{};     // the new file
     bool keptOld = false;   // kept holds the old file
@@ -27,7 +30,7 @@ struct Replacement {
 };
 
 struct ReplacementSet {
-    std::array<Replacement, MaxVolumes> files{};
+    std::array<Replacement, MaxVolumes> files;
     std::size_t count = 0;
 };
 

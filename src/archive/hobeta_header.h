@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace vorlak {
@@ -34,5 +35,23 @@ enum class StoredChecksum : std::uint8_t { Right, Wrong };
 // there before was already right; so one call both validates and seals. A caller that seals a
 // header it has just built has no use for the answer and may drop it.
 StoredChecksum sealHobetaHeader(std::uint8_t* header);
+
+// The fields a TR-DOS file has both in its Hobeta header and in a disk catalogue.
+struct HobetaFields {
+    std::array<std::uint8_t, HobetaNameSize> name{}; // space-padded, bytes as stored
+    std::uint8_t type = 0;
+    std::uint16_t start = 0;
+    std::uint16_t length = 0;
+    std::uint8_t sectors = 0;
+};
+
+// The sealed header of a file with these fields; its size word is 0.
+[[nodiscard]] HobetaHeader makeHobetaHeader(const HobetaFields& fields);
+
+// The file's Hobeta file name, "ELITE.$C": the name without its trailing spaces, ".$" and the
+// type, the name and type bytes each as shown gives them. Writes at most HobetaNameSize + 3
+// characters to out, no terminating zero, and returns how many.
+[[nodiscard]] std::size_t writeHobetaFileName(const HobetaFields& fields,
+                                              char (*shown)(std::uint8_t), char* out);
 
 } // namespace vorlak

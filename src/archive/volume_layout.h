@@ -20,6 +20,10 @@ struct MemoryVolume {
 
 using VolumeList = std::array<MemoryVolume, MaxVolumes>;
 
+// The mark every volume file carries: type 'V' and "RK" in the start field.
+constexpr std::uint8_t VolumeType = 'V';
+constexpr std::uint16_t VolumeStart = 'R' | ('K' << 8); // low byte first
+
 // Cuts the image's content (at least one byte) as the volume writer does: the one file below
 // 65280 bytes, volumes of 65280 otherwise, the first named with the internal name and the
 // others "********", each with the archive mark, its length and sealed. The data are spans of

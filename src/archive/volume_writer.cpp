@@ -1,13 +1,11 @@
 #include "archive/volume_writer.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "archive/archive_name.h"
 #include "archive/file_replacement.h"
-#include "archive/hobeta_header.h"
+#include "archive/volume_layout.h"
 #include "format/assert.h"
-#include "format/byte_order.h"
 #include "platform/file.h"
 #include "platform/file_replace.h"
 
@@ -15,27 +13,15 @@ namespace vorlak {
 
 namespace {
 
-// Writes n content bytes (1 to 65280) from the image at offset as the file fileName, under its
-// temporary name; header carries the name field already.
-// The set keeps the file open until it is done with it.
-WriteOutcome writeVolume(const ArchiveState& archive, ReplacementSet& set, const char* fileName,
-                         bool loaded, std::uint32_t offset, std::uint32_t n, HobetaHeader& header) {
+// Writes volume as the file fileName, under its temporary name. The set keeps the file open
+// until it is done with it.
+WriteOutcome writeVolume(ReplacementSet& set, const char* fileName, bool loaded,
+                         const MemoryVolume& volume) {
     File file;
     if (!beginReplacement(set, fileName, file, loaded)) return WriteOutcome::CantCreate;
-    const auto sectors = static_cast<std::uint8_t>((n + SectorSize - 1) / SectorSize);
-    header[HobetaField::Type] = 'V';
-    header[HobetaField::Start] = 'R';
-    header[HobetaField::Start + 1] = 'K';
-    writeLe16(header.data() + HobetaField::Length, static_cast<std::uint16_t>(n));
-    header[HobetaField::SizeLow] = 0;
-    header[HobetaField::Sectors] = sectors;
-    (void)sealHobetaHeader(header.data());
-
-    // The last sector is filled with the image bytes behind the content.
-    const std::size_t dataBytes = std::size_t{sectors} * SectorSize;
     const bool written =
-        writeBytes(file, header.data(), header.size()) == header.size() &&
-        writeBytes(file, archive.image.bytes.data() + offset, dataBytes) == dataBytes &&
+        writeBytes(file, volume.header.data(), volume.header.size()) == volume.header.size() &&
+        writeBytes(file, volume.data.data(), volume.data.size()) == volume.data.size() &&
         syncFile(file);
     return written ? WriteOutcome::Written : WriteOutcome::WriteError;
 }
@@ -51,10 +37,6 @@ WriteResult writeArchive(const ArchiveState& archive) {
     if (archive.nameLength + 1 > MaxPathLength) { // no room for a volume digit
         return WriteResult{WriteOutcome::CantCreate, oneFileName};
     }
-
-    HobetaHeader header{};
-    std::copy(archive.internalName.begin(), archive.internalName.end(),
-              header.begin() + HobetaField::Name);
 
     // The one file has no volume digit; the volumes of a series are numbered from 0.
     auto nameOf = [&](std::uint32_t k, PathBuffer& name) {
@@ -83,18 +65,17 @@ WriteResult writeArchive(const ArchiveState& archive) {
         }
     }
 
+    VolumeList volumes;
+    const std::size_t count = layoutVolumes(archive, volumes);
     ReplacementSet set;
     PathBuffer fileName{};
-    for (std::uint32_t k = 0; k * VolumeCapacity < size; ++k) {
-        const std::uint32_t offset = k * VolumeCapacity;
+    for (std::uint32_t k = 0; k < count; ++k) {
         nameOf(k, fileName);
-        const WriteOutcome outcome = writeVolume(archive, set, fileName.data(), loaded(k), offset,
-                                                 std::min(size - offset, VolumeCapacity), header);
+        const WriteOutcome outcome = writeVolume(set, fileName.data(), loaded(k), volumes[k]);
         if (outcome != WriteOutcome::Written) {
             discardReplacements(set);
             return WriteResult{outcome, fileName};
         }
-        std::fill_n(header.begin() + HobetaField::Name, HobetaNameSize, '*');
     }
 
     // The file of the other form would be found before (B.$V) or instead of (B.$V0) the one

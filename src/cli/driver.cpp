@@ -11,6 +11,7 @@
 #include "cli/command_line.h"
 #include "cli/image_archive.h"
 #include "cli/usage.h"
+#include "image/image_archives.h"
 #include "implode/imploder.h"
 #include "intake/intake.h"
 #include "intake/pattern_listings.h"
@@ -148,6 +149,12 @@ int runVorlak(int argc, const char* const* argv) {
         }
         consolePrint("\nCreating Vorlak archive: %8.8s\n\n",
                      reinterpret_cast<const char*>(archive.internalName.data()));
+        // Readers would take an archive of the followers' name for the rest of the series
+        // before it.
+        if (inImage && isFollowerName(archive.internalName)) {
+            consolePrint("\nError: an archive in a disk image can't be named ********\n");
+            return finish(StatusFailed);
+        }
         if (inImage && imageHoldsAnotherArchive(run.place, archive.internalName)) {
             consolePrint("\nError: %s already holds another archive named %8.8s\n",
                          run.place.path.data(),

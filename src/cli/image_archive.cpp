@@ -50,8 +50,9 @@ bool findImagePlace(const char* typed, ImagePlace& place) {
     const char* inner = typed + prefix;
     if (inner[0] == '\0' || std::strcmp(inner, ".") == 0 || std::strcmp(inner, "..") == 0)
         return false;
-    const std::size_t length = prefix - 1; // without the '/'
-    if (length > MaxPathLength) return false;
+    std::size_t length = prefix - 1; // without the '/', or the '/'s typed there
+    while (length > 0 && typed[length - 1] == '/') --length;
+    if (length == 0 || length > MaxPathLength) return false;
     std::memcpy(place.path.data(), typed, length);
     place.path[length] = '\0';
     if (!imageFormatOfName(place.path.data(), place.format)) return false;
@@ -81,7 +82,7 @@ ImageOpenResult openArchiveInImage(ImagePlace& place, ArchiveState& archive,
     case ImageRead::Failed: result.outcome = ImageOpenOutcome::CantRead; return result;
     case ImageRead::TooLong:
         result.outcome = ImageOpenOutcome::Damaged;
-        result.check = {ImageStatus::TooLong, place.format, 0, place.old.bytes.size(), size};
+        result.check = {ImageStatus::TooLong, place.format, 0, imageMaxSize(place.format), size};
         return result;
     }
     // A bad .scl checksum leaves the catalogue readable, but an image that is wrong somewhere

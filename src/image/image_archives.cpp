@@ -2,16 +2,14 @@
 
 #include <algorithm>
 
+#include "archive/volume_layout.h"
+
 namespace vorlak {
 
 namespace {
 
-constexpr std::uint8_t ArchiveType = 'V';
-constexpr std::uint16_t ArchiveStart = 'R' | ('K' << 8); // "RK", low byte first
-
 bool isFollower(const ImageEntry& entry) {
-    return isImageArchiveFile(entry) && std::all_of(entry.name.begin(), entry.name.end(),
-                                                    [](std::uint8_t b) { return b == '*'; });
+    return isImageArchiveFile(entry) && isFollowerName(entry.name);
 }
 
 // Adds the followers that stand from entry index from on, up to the volumes' capacity.
@@ -26,8 +24,12 @@ void addFollowers(const ImageCatalogue& catalogue, std::size_t from, ImageVolume
 
 } // namespace
 
+bool isFollowerName(const std::array<std::uint8_t, HobetaNameSize>& name) {
+    return std::all_of(name.begin(), name.end(), [](std::uint8_t b) { return b == '*'; });
+}
+
 bool isImageArchiveFile(const ImageEntry& entry) {
-    return !entry.deleted && entry.type == ArchiveType && entry.start == ArchiveStart;
+    return !entry.deleted && entry.type == VolumeType && entry.start == VolumeStart;
 }
 
 ImageArchiveList imageArchives(const ImageCatalogue& catalogue) {
@@ -45,7 +47,7 @@ ImageVolumes imageArchiveVolumes(const ImageCatalogue& catalogue,
     ImageVolumes volumes;
     for (std::size_t i = 0; i < catalogue.count; ++i) {
         const ImageEntry& entry = catalogue.entries[i];
-        if (!isImageArchiveFile(entry) || entry.name != name) continue;
+        if (!isImageArchiveFile(entry) || isFollower(entry) || entry.name != name) continue;
         volumes.entries[volumes.count++] = static_cast<std::uint8_t>(i);
         addFollowers(catalogue, i + 1, volumes);
         break;

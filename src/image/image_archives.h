@@ -27,12 +27,15 @@ struct ImageVolumes {
 // True for a live entry that carries the archive mark (type 'V', start "RK").
 [[nodiscard]] bool isImageArchiveFile(const ImageEntry& entry);
 
+// True for "********", the name of the later volumes of every series: it names no archive.
+[[nodiscard]] bool isFollowerName(const std::array<std::uint8_t, HobetaNameSize>& name);
+
 // The volume-0 entries of every archive the image holds, in catalogue order; their names are
 // the internal names (the same name may stand twice).
 [[nodiscard]] ImageArchiveList imageArchives(const ImageCatalogue& catalogue);
 
 // The volumes of the first archive named name (8 bytes, space-padded): volume 0 and its
-// followers.
+// followers. None for the followers' name.
 [[nodiscard]] ImageVolumes
 imageArchiveVolumes(const ImageCatalogue& catalogue,
                     const std::array<std::uint8_t, HobetaNameSize>& name);

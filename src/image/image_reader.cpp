@@ -20,6 +20,11 @@ void readCommonFields(const std::uint8_t* bytes, ImageEntry& entry) {
     entry.sectors = bytes[HobetaField::SizeLow];
 }
 
+// A byte of a name as a file name holds it: zero bytes and '/' become '_'.
+char nameable(std::uint8_t byte) {
+    return byte == 0 || byte == '/' ? '_' : static_cast<char>(byte);
+}
+
 // Tracks of a disk type, both sides counted; 0 for an unknown type.
 std::uint32_t diskTracks(std::uint8_t diskType) {
     switch (diskType) {
@@ -86,14 +91,14 @@ ImageCheck readScl(std::span<const std::uint8_t> image, ImageCatalogue& catalogu
         return problem(scl, ImageStatus::BadSignature, 0, 0);
     const std::size_t count = image[SclSignatureSize];
     if (count > DiskMaxFiles) return problem(scl, ImageStatus::TooManyFiles, DiskMaxFiles, count);
-    const std::size_t headersEnd = SclSignatureSize + 1 + count * SclEntrySize;
+    const std::size_t headersEnd = sclDataStart(count);
     if (image.size() < headersEnd + SclChecksumSize)
         return problem(scl, ImageStatus::TooShort, headersEnd + SclChecksumSize, image.size());
 
     std::uint64_t dataEnd = headersEnd;
     for (std::size_t i = 0; i < count; ++i) {
         ImageEntry& entry = catalogue.entries[i];
-        readCommonFields(image.data() + SclSignatureSize + 1 + i * SclEntrySize, entry);
+        readCommonFields(image.data() + sclDataStart(i), entry);
         entry.dataOffset = static_cast<std::uint32_t>(dataEnd);
         entry.dataSize = entry.sectors * static_cast<std::uint32_t>(SectorSize);
         dataEnd += entry.dataSize;
@@ -105,8 +110,7 @@ ImageCheck readScl(std::span<const std::uint8_t> image, ImageCatalogue& catalogu
         return problem(scl, ImageStatus::TooLong, largest + SclChecksumSize, image.size());
     catalogue.count = count;
 
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < dataEnd; ++i) sum += image[i];
+    const std::uint32_t sum = sclSum(image.data(), static_cast<std::size_t>(dataEnd));
     const std::uint32_t stored = readLe32(image.data() + dataEnd);
     if (sum != stored) return problem(scl, ImageStatus::BadChecksum, sum, stored);
     return {ImageStatus::Valid, scl, 0, 0, 0};
@@ -185,15 +189,7 @@ void describeImageCheck(const ImageCheck& check, std::span<char> text) {
 }
 
 HobetaHeader imageEntryHobetaHeader(const ImageEntry& entry) {
-    HobetaHeader header{};
-    std::copy(entry.name.begin(), entry.name.end(), header.begin() + HobetaField::Name);
-    header[HobetaField::Type] = entry.type;
-    writeLe16(header.data() + HobetaField::Start, entry.start);
-    writeLe16(header.data() + HobetaField::Length, entry.length);
-    header[HobetaField::SizeLow] = 0;
-    header[HobetaField::Sectors] = entry.sectors;
-    sealHobetaHeader(header.data());
-    return header;
+    return makeHobetaHeader(entry);
 }
 
 std::span<const std::uint8_t> imageEntryData(std::span<const std::uint8_t> image,
@@ -202,15 +198,7 @@ std::span<const std::uint8_t> imageEntryData(std::span<const std::uint8_t> image
 }
 
 std::size_t imageEntryFileName(const ImageEntry& entry, char (&text)[ImageEntryFileNameSize]) {
-    const auto nameable = [](std::uint8_t byte) {
-        return byte == 0 || byte == '/' ? '_' : static_cast<char>(byte);
-    };
-    std::size_t length = HobetaNameSize;
-    while (length > 0 && entry.name[length - 1] == ' ') --length;
-    for (std::size_t i = 0; i < length; ++i) text[i] = nameable(entry.name[i]);
-    text[length++] = '.';
-    text[length++] = '$';
-    text[length++] = nameable(entry.type);
+    const std::size_t length = writeHobetaFileName(entry, nameable, text);
     text[length] = '\0';
     return length;
 }

@@ -19,13 +19,9 @@ enum class ImageFormat : std::uint8_t { Trd, Scl };
 // The format a file name's extension gives: ".trd" or ".scl" in any case. False for others.
 [[nodiscard]] bool imageFormatOfName(const char* name, ImageFormat& format);
 
-// One catalogue entry, in the image's own order.
-struct ImageEntry {
-    std::array<std::uint8_t, HobetaNameSize> name{}; // space-padded, bytes as stored
-    std::uint8_t type = 0;
-    std::uint16_t start = 0;
-    std::uint16_t length = 0;
-    std::uint8_t sectors = 0;
+// One catalogue entry, in the image's own order: the fields of its Hobeta header and where its
+// sectors are.
+struct ImageEntry : HobetaFields {
     std::uint8_t firstSector = 0; // .trd only: where the file's sectors begin
     std::uint8_t firstTrack = 0;
     bool deleted = false;         // .trd: first name byte 0x01; its sectors stay taken
@@ -66,6 +62,11 @@ struct ImageCheck {
 
 // The most bytes an image file of either format can have.
 constexpr std::size_t ImageMaxSize = TrdImageSize > SclMaxSize ? TrdImageSize : SclMaxSize;
+
+// The most bytes an image file of the format can have.
+[[nodiscard]] constexpr std::size_t imageMaxSize(ImageFormat format) {
+    return format == ImageFormat::Trd ? std::size_t{TrdImageSize} : SclMaxSize;
+}
 
 // Parses and validates image (the whole file) into catalogue.
 [[nodiscard]] ImageCheck readImage(std::span<const std::uint8_t> image, ImageFormat format,

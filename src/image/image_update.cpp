@@ -26,12 +26,6 @@ bool isRemoved(std::span<const std::uint8_t> removed, std::size_t i) {
     return std::find(removed.begin(), removed.end(), i) != removed.end();
 }
 
-std::uint32_t sumOf(const std::uint8_t* bytes, std::size_t n) {
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < n; ++i) sum += bytes[i];
-    return sum;
-}
-
 DiskRoom fitting(std::uint32_t sectorsNeeded, std::uint32_t sectorsFree, std::size_t entriesNeeded,
                  std::size_t entriesFree) {
     return {sectorsNeeded <= sectorsFree && entriesNeeded <= entriesFree, sectorsNeeded,
@@ -96,10 +90,6 @@ DiskRoom trdReplace(const DiskBytes& old, const ImageCatalogue& catalogue,
     return room;
 }
 
-std::size_t sclDataStart(std::size_t files) {
-    return SclSignatureSize + 1 + files * SclEntrySize;
-}
-
 DiskRoom sclReplace(const DiskBytes& old, const ImageCatalogue& catalogue,
                     std::span<const std::uint8_t> removed, std::span<const MemoryVolume> files,
                     std::uint32_t sectorsNeeded, DiskBytes& result) {
@@ -136,7 +126,7 @@ DiskRoom sclReplace(const DiskBytes& old, const ImageCatalogue& catalogue,
         putEntryFields(result.bytes.data() + sclDataStart(index), file);
         add(file.data);
     }
-    writeLe32(result.bytes.data() + data, sumOf(result.bytes.data(), data));
+    writeLe32(result.bytes.data() + data, sclSum(result.bytes.data(), data));
     result.size = data + SclChecksumSize;
     return room;
 }
@@ -159,7 +149,7 @@ void makeEmptyImage(ImageFormat format, const InternalName& label, DiskBytes& im
     }
     std::memcpy(image.bytes.data(), SclSignature, SclSignatureSize);
     const std::size_t end = sclDataStart(0);
-    writeLe32(image.bytes.data() + end, sumOf(image.bytes.data(), end));
+    writeLe32(image.bytes.data() + end, sclSum(image.bytes.data(), end));
     image.size = end + SclChecksumSize;
 }
 

@@ -55,7 +55,20 @@ constexpr std::size_t SclSignatureSize = 8;
 constexpr std::uint8_t SclSignature[SclSignatureSize] = {'S', 'I', 'N', 'C', 'L', 'A', 'I', 'R'};
 constexpr std::size_t SclEntrySize = 14;
 constexpr std::size_t SclChecksumSize = 4;
-constexpr std::size_t SclMaxSize = SclSignatureSize + 1 + DiskMaxFiles * SclEntrySize +
-                                   std::size_t{DiskDataSectors} * SectorSize + SclChecksumSize;
+
+// Where the sectors of an .scl of files files begin, right after its catalogue.
+[[nodiscard]] constexpr std::size_t sclDataStart(std::size_t files) {
+    return SclSignatureSize + 1 + files * SclEntrySize;
+}
+
+constexpr std::size_t SclMaxSize =
+    sclDataStart(DiskMaxFiles) + std::size_t{DiskDataSectors} * SectorSize + SclChecksumSize;
+
+// The .scl sum: every byte of the first n added up.
+[[nodiscard]] constexpr std::uint32_t sclSum(const std::uint8_t* bytes, std::size_t n) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < n; ++i) sum += bytes[i];
+    return sum;
+}
 
 } // namespace vorlak

@@ -62,7 +62,7 @@ bool loadImage(PatternListings& listings, const std::string& path, ImageFormat f
     if (!read) {
         printPathWarning("Warning: can't get size of file ", path);
     } else if (size > ImageMaxSize) {
-        check = {ImageStatus::TooLong, format, 0, ImageMaxSize, size};
+        check = {ImageStatus::TooLong, format, 0, imageMaxSize(format), size};
     } else {
         listings.bytes.resize(static_cast<std::size_t>(size));
         read = readBytes(file, listings.bytes.data(), listings.bytes.size()) == size;

@@ -15,6 +15,8 @@ namespace {
 // The errno of the first write to standard output that failed, 0 while none has.
 int firstOutputError = 0;
 
+bool errorPrintSilenced = false;
+
 void noteOutputError(int error) {
     if (firstOutputError == 0) firstOutputError = error != 0 ? error : EIO;
 }
@@ -30,10 +32,15 @@ void consolePrint(const char* format, ...) {
 
 void errorPrint(const char* format, ...) {
     if (std::fflush(stdout) != 0) noteOutputError(errno);
+    if (errorPrintSilenced) return;
     va_list args;
     va_start(args, format);
     std::vfprintf(stderr, format, args);
     va_end(args);
+}
+
+void silenceErrorPrint(bool silenced) {
+    errorPrintSilenced = silenced;
 }
 
 void consoleFlush() {

@@ -14,6 +14,10 @@ namespace vorlak {
 // streams keep their order on a shared terminal.
 [[gnu::format(printf, 1, 2)]] void errorPrint(const char* format, ...);
 
+// With silenced, later errorPrint calls still push the stdout buffer out but print nothing: for
+// a harness that runs the program over and over and checks what it does, not what it says.
+void silenceErrorPrint(bool silenced);
+
 // Push everything buffered so far to the console.
 void consoleFlush();
 

@@ -60,8 +60,10 @@ void syncDirectoryOf(const char* path);
 
 // Keeps a second copy of the regular file at path under a unique hidden name beside it, written
 // to kept, while path itself stays as it is: a second link to the same file or, where the file
-// system has no hard links, a copy of its bytes and mode, flushed to the disk.
-[[nodiscard]] bool keepFileBeside(const char* path, std::span<char> kept);
+// system has no hard links, a copy of its bytes and mode, flushed to the disk. The copy is left
+// open in keptFile and locked (flock), which tells a run cleaning up stale temporaries that it
+// is in use; the caller closes it once the copy is renamed back or removed.
+[[nodiscard]] bool keepFileBeside(const char* path, std::span<char> kept, File& keptFile);
 
 enum class RemoveOutcome : std::uint8_t {
     Removed, // the file was there and is gone

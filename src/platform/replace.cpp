@@ -48,8 +48,9 @@ std::uint64_t mix(std::uint64_t x) {
 }
 
 // Copies the regular file at path into a new file under a side name of it, with its mode, and
-// flushes the copy; for file systems where a second link cannot be made.
-bool copyBeside(const char* path, std::span<char> kept) {
+// flushes the copy, which stays open (and locked) in keptFile; for file systems where a second
+// link cannot be made.
+bool copyBeside(const char* path, std::span<char> kept, File& keptFile) {
     File source;
     if (!openForReading(source, path)) return false;
     const PathInfo original = inspectFile(source);
@@ -69,9 +70,22 @@ bool copyBeside(const char* path, std::span<char> kept) {
     closeFile(source);
     const bool copied = total == size && original.kind == PathKind::Regular &&
                         setFileMode(copy, original.mode) && syncFile(copy);
-    closeFile(copy);
-    if (!copied) (void)systemCalls().unlink(kept.data());
-    return copied;
+    if (!copied) {
+        closeFile(copy);
+        (void)systemCalls().unlink(kept.data());
+        return false;
+    }
+    keptFile = copy;
+    return true;
+}
+
+// Opens the second link kept and locks it, as every temporary of a run is while it is there.
+// A file system without locks only makes the mark missing.
+void holdKeptLink(const char* kept, File& keptFile) {
+    const SystemCalls& calls = systemCalls();
+    keptFile.fd = retryInterrupted(
+        [&] { return calls.open(kept, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0); });
+    if (keptFile.fd >= 0) (void)calls.flock(keptFile.fd, LOCK_EX | LOCK_NB);
 }
 
 } // namespace
@@ -194,15 +208,19 @@ bool isSameFile(const PathInfo& info, std::uint64_t device, std::uint64_t inode)
     return info.kind == PathKind::Regular && info.device == device && info.inode == inode;
 }
 
-bool keepFileBeside(const char* path, std::span<char> kept) {
+bool keepFileBeside(const char* path, std::span<char> kept, File& keptFile) {
+    keptFile.fd = -1;
     for (unsigned attempt = 0; attempt < SideNameAttempts; ++attempt) {
         if (!makeSideName(path, attempt, kept)) return false;
-        if (systemCalls().link(path, kept.data()) == 0) return true;
+        if (systemCalls().link(path, kept.data()) == 0) {
+            holdKeptLink(kept.data(), keptFile);
+            return true;
+        }
         if (errno == EEXIST) continue;
         // EPERM, EOPNOTSUPP (no hard links here), EMLINK: a copy keeps the bytes instead. The
         // file at path stays where it is until its replacement is renamed over it.
         if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return false;
-        return copyBeside(path, kept);
+        return copyBeside(path, kept, keptFile);
     }
     return false;
 }

@@ -10,6 +10,7 @@
 #include "archive/volume_writer.h"
 #include "archive_files.h"
 #include "fault_seams.h"
+#include "platform/lock.h"
 #include "platform/system_calls.h"
 
 namespace vorlak {
@@ -183,6 +184,36 @@ TEST_F(FaultTest, UpdatesWithoutHardLinks) {
         const std::string added = entriesOfSize(40000, 28);
         EXPECT_EQ(test::writeWith(*loaded.archive, added).outcome, WriteOutcome::Written);
         expectFiles(dir, archiveFiles("W", "OLD", old + added));
+    }
+}
+
+// Another run cleans up stale temporaries in the directory (its own archive is there; this one's
+// files are reached through links) while this update is between two renames. The old volume
+// kept for the way back is in use, so it stays, and a rename that fails still gives back the
+// old archive, with hard links and with copies.
+TEST_F(FaultTest, KeptFilesInUseSurviveACleanUpOfStaleTemporaries) {
+    for (const bool copies : {false, true}) {
+        SCOPED_TRACE(copies ? "copies" : "hard links");
+        TempDir dir;
+        dir.writeAll(archiveFiles("W", "OLD", seriesContent()));
+        LoadResult loaded = loadArchive(dir.at("W"));
+        ASSERT_EQ(loaded.result.outcome, OpenOutcome::Loaded);
+        test::FaultPlan& plan = test::faultPlan();
+        plan = {};
+        plan.failLinks = copies;
+        plan.failingRename = 1; // volume 0's, after the new volume 1 is in place
+        const std::string volume0 = dir.at("W.$V0");
+        plan.beforeRename = [&](const char*, const char* to) {
+            if (volume0 != to || plan.renamesSeen != 1) return;
+            DirectoryLock lock;
+            ASSERT_TRUE(lockDirectoryOf(lock, volume0.c_str(), LockMode::Exclusive));
+            removeStaleTemporaries(lock);
+            unlockDirectory(lock);
+        };
+        EXPECT_EQ(test::writeWith(*loaded.archive, entriesOfSize(40000, 32)).outcome,
+                  WriteOutcome::CantCreate);
+        plan = {};
+        expectFiles(dir, archiveFiles("W", "OLD", seriesContent()));
     }
 }
 

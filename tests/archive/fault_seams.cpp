@@ -83,6 +83,7 @@ int syncUnlessFailing(int fd) {
 
 int renameUnlessFailing(const char* from, const char* to) {
     FaultPlan& plan = faultPlan();
+    if (plan.beforeRename) plan.beforeRename(from, to);
     if (plan.renamesSeen++ == plan.failingRename) {
         errno = EIO;
         return -1;

@@ -20,6 +20,8 @@ struct FaultPlan {
     bool failSync = false;         // flushing a file to the disk fails
     int failingRename = -1;        // number (from 0) of the rename that fails; -1 for none
     int renamesSeen = 0;
+    // Runs before every rename, while renamesSeen is still the number of this one.
+    std::function<void(const char* from, const char* to)> beforeRename;
     bool failLinks = false; // a second link to a file fails with EPERM, as without hard links
     // Runs before every unlink, with its path: what another process does at that moment.
     std::function<void(const char* path)> beforeUnlink;

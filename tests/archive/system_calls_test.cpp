@@ -107,7 +107,8 @@ TEST_F(SystemCallTest, EveryServiceReportsTheFailureOfTheCallsBeneathIt) {
     EXPECT_FALSE(syncFile(open));
     EXPECT_FALSE(createFileBeside(file, old.c_str(), name));
     EXPECT_FALSE(createTemporaryIn(directory, file, name));
-    EXPECT_FALSE(keepFileBeside(old.c_str(), name));
+    File kept;
+    EXPECT_FALSE(keepFileBeside(old.c_str(), name, kept));
     EXPECT_FALSE(renameFile(old.c_str(), dir.at("new").c_str()));
     EXPECT_EQ(placeFile(directory, "old", "new", true), PlaceResult::Failed);
     EXPECT_EQ(placeFile(directory, "old", "new", false), PlaceResult::Failed);

@@ -206,6 +206,28 @@ TEST(ImageIntake, DamagedImagesAreNamedAndTheirFilesSkipped) {
     EXPECT_TRUE(archiveContent(dir.files(), "arch") == taken.content);
 }
 
+// A file too long for any image is measured against the largest image of its own format, both
+// where it is searched for input and where an archive would be written into it.
+TEST(ImageIntake, AnImageTooLongForAnyDiskIsMeasuredByItsFormat) {
+    TempDir dir;
+    dir.write("big.scl", std::string(655361, '\0'));
+    dir.write("big.trd", std::string(655361, '\0'));
+    dir.write("A.$C", hobetaFile("A", 'C', 0, 100, 1, sample(100, 3)));
+    const std::string scl = "big.scl: longer than its disk (655361 bytes, at most 653069)\n";
+    const std::string trd = "big.trd: longer than its disk (655361 bytes, at most 655360)\n";
+    RunResult r = runVorlak(dir, {"arch", "big.scl/*", "big.trd/*", "A.$C"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Warning: skipping damaged disk image " + scl), std::string::npos);
+    EXPECT_NE(r.out.find("Warning: skipping damaged disk image " + trd), std::string::npos);
+    for (const std::string& image : {std::string("big.scl"), std::string("big.trd")}) {
+        r = runVorlak(dir, {image + "/GAMES", "A.$C"});
+        EXPECT_EQ(r.status, 255);
+        EXPECT_TRUE(
+            r.out.ends_with("\nError: damaged disk image " + (image == "big.scl" ? scl : trd)))
+            << r.out;
+    }
+}
+
 TEST(ImageIntake, ImageThatCannotBeReadIsNamed) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     TempDir dir;

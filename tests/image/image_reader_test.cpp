@@ -102,67 +102,50 @@ TEST(ImageReader, TrdEndsAtTheFirstZeroNameAndMayBeCutShort) {
     EXPECT_EQ(catalogue.count, 0u);
 }
 
-TEST(ImageReader, DamagedTrdImagesAreRefusedWithWhatIsWrong) {
+TEST(ImageReader, DamagedImagesAreRefusedWithWhatIsWrong) {
+    constexpr ImageFormat Trd = ImageFormat::Trd;
+    constexpr ImageFormat Scl = ImageFormat::Scl;
     struct Case {
+        ImageFormat format;
         const char* what;
         void (*damage)(std::string&);
         ImageStatus status;
         const char* text;
     };
     const Case cases[] = {
-        {"no system sector", [](std::string& i) { i.resize(0x8FF); }, ImageStatus::TooShort,
+        {Trd, "no system sector", [](std::string& i) { i.resize(0x8FF); }, ImageStatus::TooShort,
          "too short (2303 bytes, at least 2304 needed)"},
-        {"no TR-DOS id", [](std::string& i) { i[0x8E7] = 0x11; }, ImageStatus::BadSignature,
+        {Trd, "no TR-DOS id", [](std::string& i) { i[0x8E7] = 0x11; }, ImageStatus::BadSignature,
          "no TR-DOS id in its system sector"},
-        {"unknown disk type", [](std::string& i) { i[0x8E3] = 0x20; }, ImageStatus::BadDiskType,
-         "unknown disk type 0x20"},
-        {"longer than a 40-track one-sided disk", [](std::string& i) { i[0x8E3] = 0x19; },
+        {Trd, "unknown disk type", [](std::string& i) { i[0x8E3] = 0x20; },
+         ImageStatus::BadDiskType, "unknown disk type 0x20"},
+        {Trd, "longer than a 40-track one-sided disk", [](std::string& i) { i[0x8E3] = 0x19; },
          ImageStatus::TooLong, "longer than its disk (655360 bytes, at most 163840)"},
-        {"longer than any disk", [](std::string& i) { i += '\0'; }, ImageStatus::TooLong,
+        {Trd, "longer than any disk", [](std::string& i) { i += '\0'; }, ImageStatus::TooLong,
          "longer than its disk (655361 bytes, at most 655360)"},
-        {"sector 16", [](std::string& i) { i[16 + 14] = 16; }, ImageStatus::EntryOutside,
+        {Trd, "sector 16", [](std::string& i) { i[16 + 14] = 16; }, ImageStatus::EntryOutside,
          "catalogue entry 2 points outside the disk"},
-        {"track 0", [](std::string& i) { i[15] = 0; }, ImageStatus::EntryOutside,
+        {Trd, "track 0", [](std::string& i) { i[15] = 0; }, ImageStatus::EntryOutside,
          "catalogue entry 1 points outside the disk"},
-        {"past the disk", [](std::string& i) { i[32 + 15] = static_cast<char>(160); },
+        {Trd, "past the disk", [](std::string& i) { i[32 + 15] = static_cast<char>(160); },
          ImageStatus::EntryOutside, "catalogue entry 3 points outside the disk"},
-        {"past the bytes present", [](std::string& i) { i.resize(47 * 256 - 1); },
+        {Trd, "past the bytes present", [](std::string& i) { i.resize(47 * 256 - 1); },
          ImageStatus::EntryOutside, "catalogue entry 3 points outside the disk"},
-        {"a deleted file past the disk", [](std::string& i) { i[16 + 15] = '\xff'; },
+        {Trd, "a deleted file past the disk", [](std::string& i) { i[16 + 15] = '\xff'; },
          ImageStatus::EntryOutside, "catalogue entry 2 points outside the disk"},
-    };
-    for (const Case& c : cases) {
-        std::string image = test::trdImage(ThreeFiles);
-        c.damage(image);
-        ImageCatalogue catalogue;
-        const ImageCheck check = readImage(bytesOf(image), ImageFormat::Trd, catalogue);
-        EXPECT_EQ(check.status, c.status) << c.what;
-        EXPECT_EQ(described(check), c.text) << c.what;
-        EXPECT_EQ(catalogue.count, 0u) << c.what;
-    }
-}
-
-TEST(ImageReader, DamagedSclImagesAreRefusedWithWhatIsWrong) {
-    struct Case {
-        const char* what;
-        void (*damage)(std::string&);
-        ImageStatus status;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"nothing but the signature", [](std::string& i) { i.resize(12); }, ImageStatus::TooShort,
-         "too short (12 bytes, at least 13 needed)"},
-        {"headers cut", [](std::string& i) { i.resize(40); }, ImageStatus::TooShort,
+        {Scl, "nothing but the signature", [](std::string& i) { i.resize(12); },
+         ImageStatus::TooShort, "too short (12 bytes, at least 13 needed)"},
+        {Scl, "headers cut", [](std::string& i) { i.resize(40); }, ImageStatus::TooShort,
          "too short (40 bytes, at least 55 needed)"},
-        {"signature", [](std::string& i) { i[0] = 's'; }, ImageStatus::BadSignature,
+        {Scl, "signature", [](std::string& i) { i[0] = 's'; }, ImageStatus::BadSignature,
          "no SINCLAIR signature"},
-        {"129 files", [](std::string& i) { i[8] = '\x81'; }, ImageStatus::TooManyFiles,
+        {Scl, "129 files", [](std::string& i) { i[8] = '\x81'; }, ImageStatus::TooManyFiles,
          "129 files, at most 128"},
-        {"a sector more announced", [](std::string& i) { i[9 + 13]++; }, ImageStatus::SizeMismatch,
-         "7991 bytes, its catalogue needs 8247"},
-        {"a byte too many", [](std::string& i) { i += '\0'; }, ImageStatus::SizeMismatch,
+        {Scl, "a sector more announced", [](std::string& i) { i[9 + 13]++; },
+         ImageStatus::SizeMismatch, "7991 bytes, its catalogue needs 8247"},
+        {Scl, "a byte too many", [](std::string& i) { i += '\0'; }, ImageStatus::SizeMismatch,
          "7992 bytes, its catalogue needs 7991"},
-        {"more sectors than a disk has",
+        {Scl, "more sectors than a disk has",
          [](std::string& i) {
              std::vector<DiskFile> files(10, DiskFile{"F", 'C', 0, 0, "", 255});
              files.back().sectors = 250; // 2545 in all
@@ -171,10 +154,11 @@ TEST(ImageReader, DamagedSclImagesAreRefusedWithWhatIsWrong) {
          ImageStatus::TooLong, "longer than its disk (651673 bytes, at most 651417)"},
     };
     for (const Case& c : cases) {
-        std::string image = test::sclImage(ThreeFiles);
+        std::string image =
+            c.format == Trd ? test::trdImage(ThreeFiles) : test::sclImage(ThreeFiles);
         c.damage(image);
         ImageCatalogue catalogue;
-        const ImageCheck check = readImage(bytesOf(image), ImageFormat::Scl, catalogue);
+        const ImageCheck check = readImage(bytesOf(image), c.format, catalogue);
         EXPECT_EQ(check.status, c.status) << c.what;
         EXPECT_EQ(described(check), c.text) << c.what;
         EXPECT_EQ(catalogue.count, 0u) << c.what;

@@ -11,6 +11,7 @@
 #include "cli/banner.h"
 #include "image/image_archives.h"
 #include "image/image_reader.h"
+#include "support/disk_bytes.h"
 #include "support/e2e.h"
 #include "support/format_bytes.h"
 #include "support/zip_check.h"
@@ -78,39 +79,21 @@ std::string hobetaOf(const CatalogueFile& f) {
 
 // Images holding Hobeta files, laid out as TR-DOS lays them: from track 1 on, one after the
 // other, the system sector to match.
-std::string trdWith(const std::vector<std::string>& hobeta, const std::string& label) {
-    std::string trd(655360, '\0');
-    unsigned position = 16;
-    for (std::size_t i = 0; i < hobeta.size(); ++i) {
-        const std::string& h = hobeta[i];
-        const unsigned sectors = byteAt(h, 14);
-        std::string entry = h.substr(0, 13) + h[14];
-        entry += static_cast<char>(position % 16);
-        entry += static_cast<char>(position / 16);
-        trd.replace(i * 16, 16, entry);
-        trd.replace(position * 256, sectors * 256, h.substr(17, sectors * 256));
-        position += sectors;
+std::vector<DiskFile> diskFilesOf(const std::vector<std::string>& hobeta) {
+    std::vector<DiskFile> files;
+    for (const std::string& h : hobeta) {
+        files.push_back(
+            {h.substr(0, 8), h[8], le16(h, 9), le16(h, 11), h.substr(17), byteAt(h, 14)});
     }
-    const std::size_t s = 0x800;
-    trd[s + 0xE1] = static_cast<char>(position % 16);
-    trd[s + 0xE2] = static_cast<char>(position / 16);
-    trd[s + 0xE3] = 0x16;
-    trd[s + 0xE4] = static_cast<char>(hobeta.size());
-    putLe16(trd, s + 0xE5, 2560 - position);
-    trd[s + 0xE7] = 0x10;
-    trd.replace(s + 0xEA, 9, std::string(9, ' '));
-    trd.replace(s + 0xF5, 8, label);
-    return trd;
+    return files;
+}
+
+std::string trdWith(const std::vector<std::string>& hobeta, const std::string& label) {
+    return trdImage(diskFilesOf(hobeta), label);
 }
 
 std::string sclWith(const std::vector<std::string>& hobeta) {
-    std::string scl = "SINCLAIR";
-    scl += static_cast<char>(hobeta.size());
-    for (const std::string& h : hobeta) scl += h.substr(0, 13) + h[14];
-    for (const std::string& h : hobeta) scl += h.substr(17);
-    std::string sum(4, '\0');
-    putLe32(sum, 0, sumOf(scl, scl.size()));
-    return scl + sum;
+    return sclImage(diskFilesOf(hobeta));
 }
 
 std::string imageWith(const std::vector<std::string>& hobeta, bool trd) {
@@ -143,8 +126,7 @@ FileMap smallInputs() {
 FileMap seriesInputs() {
     FileMap inputs;
     for (int i = 0; i < 5; ++i) {
-        inputs["n" + std::to_string(i) + ".bin"] =
-            noiseBytes(30000, static_cast<std::uint32_t>(i + 1));
+        inputs[numbered("n", i) + ".bin"] = noiseBytes(30000, static_cast<std::uint32_t>(i + 1));
     }
     return inputs;
 }
@@ -543,6 +525,42 @@ TEST(ImageWrite, OtherNamesKeepTheirMeaning) {
     r = runVorlak(dir, {"new.trd/GAMES", "none*"});
     EXPECT_EQ(r.status, 10);
     EXPECT_EQ(dir.files().count("new.trd"), 0u);
+}
+
+// "********" names the later volumes of every series on a disk, never an archive: a volume 1
+// that begins with an entry is not loaded and replaced as an archive of that name, and no new
+// archive is given the name.
+TEST(ImageWrite, TheNameOfLaterVolumesNamesNoArchive) {
+    TempDir dir;
+    dir.write("b1.bin", noiseBytes(65280 - 22, 1)); // its entry fills volume 0 exactly
+    dir.write("b2.bin", noiseBytes(3000, 2));
+    dir.write("A.$B", smallInputs().at("PROG.$B"));
+    ASSERT_EQ(runVorlak(dir, {"x.trd/GAMES", "b1.bin", "b2.bin"}).status, 0);
+    const std::string image = dir.read("x.trd");
+    const std::string refused = "\nError: an archive in a disk image can't be named ********\n";
+    RunResult r = runVorlak(dir, {"x.trd/********", "A.$B"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, Banner + "\nCreating Vorlak archive: ********\n\n" + refused);
+    EXPECT_TRUE(dir.read("x.trd") == image);
+    r = runVorlak(dir, {"-name", "********", "new.scl/x", "A.$B"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_TRUE(r.out.ends_with(refused)) << r.out;
+    EXPECT_EQ(dir.files().count("new.scl"), 0u);
+}
+
+// A '/' typed twice before the archive's name still names the image, as it does in patterns.
+TEST(ImageWrite, ASlashTypedTwiceNamesTheSameImage) {
+    TempDir dir;
+    dir.write("A.$B", smallInputs().at("PROG.$B"));
+    ASSERT_EQ(runVorlak(dir, {"one.trd/GAMES", "A.$B"}).status, 0);
+    const RunResult r = runVorlak(dir, {"two.trd//GAMES", "A.$B"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(dir.files().count("two.trd"), 1u);
+    EXPECT_TRUE(dir.read("two.trd") == dir.read("one.trd"));
+    // Loaded from the image again: the entry is replaced, not added a second time.
+    ASSERT_EQ(runVorlak(dir, {"two.trd//GAMES", "A.$B"}).status, 0);
+    ASSERT_EQ(runVorlak(dir, {"one.trd/GAMES", "A.$B"}).status, 0);
+    EXPECT_TRUE(dir.read("two.trd") == dir.read("one.trd"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "implode/imploder.h"
 #include "implode/pack_entry.h"
+#include "support/disk_bytes.h"
 #include "support/format_bytes.h"
 #include "support/zip_check.h"
 
@@ -33,6 +34,20 @@ Packed pack(Imploder& engine, const std::string& data) {
         packEntry(engine, reinterpret_cast<const std::uint8_t*>(data.data()), n, out.data(), n);
     EXPECT_EQ(r.method, MethodImploded);
     return {std::string(out.begin(), out.begin() + r.packedSize), r.flags};
+}
+
+// The entry TEXT.$C of 7000 bytes packed as p.
+EntryView textEntry(const std::string& data, const Packed& p) {
+    EntryView entry;
+    entry.name = "TEXT";
+    entry.type = 'C';
+    entry.length = 7000;
+    entry.sectors = 28;
+    entry.crc = entryCrc(data);
+    entry.method = MethodImploded;
+    entry.flags = p.flags;
+    entry.data = p.stream;
+    return entry;
 }
 
 bool unzipMissing() {
@@ -76,15 +91,7 @@ TEST(UnzipCheck, ArchivesAreCheckedWhenWrittenAndByTheirEntryCrc) {
     static Imploder engine;
     const std::string data = sampleText(7000);
     const Packed p = pack(engine, data);
-    EntryView entry;
-    entry.name = "TEXT";
-    entry.type = 'C';
-    entry.length = 7000;
-    entry.sectors = 28;
-    entry.crc = entryCrc(data);
-    entry.method = MethodImploded;
-    entry.flags = p.flags;
-    entry.data = p.stream;
+    EntryView entry = textEntry(data, p);
     const std::string good = entryRecord(entry);
     entry.crc ^= 1;
     const std::string wrongCrc = entryRecord(entry);
@@ -101,40 +108,25 @@ TEST(UnzipCheck, ArchivesAreCheckedWhenWrittenAndByTheirEntryCrc) {
     expectUnzipDecodesArchives(old, old);
 }
 
-// A catalogue entry's 14 TR-DOS fields for a volume holding content.
-std::string volumeFields(const std::string& name, const std::string& content) {
-    std::string fields = name + std::string(8 - name.size(), ' ') + "VRK";
-    fields.resize(14, '\0');
-    putLe16(fields, 11, content.size());
-    fields[13] = static_cast<char>((content.size() + 255) / 256);
-    return fields;
-}
+using Volumes = std::vector<std::pair<std::string, std::string>>;
 
-// A .scl image of the volumes (name, content), without its closing sum.
-std::string sclImage(const std::vector<std::pair<std::string, std::string>>& volumes) {
-    std::string image = "SINCLAIR" + std::string(1, static_cast<char>(volumes.size()));
-    std::string data;
+// The volumes (name, content) as the files of a disk image; in a .trd a deleted volume first.
+std::vector<DiskFile> volumeFiles(const Volumes& volumes, bool deletedFirst) {
+    std::vector<DiskFile> files;
+    if (deletedFirst) files.push_back({"GONE", 'V', 'R' | 'K' << 8, 1, "x", 0, true});
     for (const auto& [name, content] : volumes) {
-        image += volumeFields(name, content);
-        data += content + std::string(255 - (content.size() + 255) % 256, '\0');
+        files.push_back(
+            {name, 'V', 'R' | 'K' << 8, static_cast<unsigned>(content.size()), content});
     }
-    return image + data;
+    return files;
 }
 
-// A .trd image of the volumes, laid from track 1 on, with a deleted file first.
-std::string trdImage(const std::vector<std::pair<std::string, std::string>>& volumes) {
-    std::string image(655360, '\0');
-    image.replace(0, 14, volumeFields("\x01GONE", "x"));
-    std::size_t sector = 16;
-    for (std::size_t k = 0; k < volumes.size(); ++k) {
-        const std::string fields = volumeFields(volumes[k].first, volumes[k].second);
-        image.replace(16 * (k + 1), 14, fields);
-        image[16 * (k + 1) + 14] = static_cast<char>(sector % 16);
-        image[16 * (k + 1) + 15] = static_cast<char>(sector / 16);
-        image.replace(256 * sector, volumes[k].second.size(), volumes[k].second);
-        sector += static_cast<unsigned char>(fields[13]);
-    }
-    return image;
+std::string sclImage(const Volumes& volumes) {
+    return test::sclImage(volumeFiles(volumes, false));
+}
+
+std::string trdImage(const Volumes& volumes) {
+    return test::trdImage(volumeFiles(volumes, true));
 }
 
 TEST(UnzipCheck, ArchivesInDiskImages) {
@@ -142,18 +134,9 @@ TEST(UnzipCheck, ArchivesInDiskImages) {
     static Imploder engine;
     const std::string data = sampleText(7000);
     const Packed p = pack(engine, data);
-    EntryView entry;
-    entry.name = "TEXT";
-    entry.type = 'C';
-    entry.length = 7000;
-    entry.sectors = 28;
-    entry.crc = entryCrc(data);
-    entry.method = MethodImploded;
-    entry.flags = p.flags;
-    entry.data = p.stream;
+    EntryView entry = textEntry(data, p);
     const std::string series = storedEntry("FILL", noiseBytes(65200, 8)) + entryRecord(entry);
-    const std::vector<std::pair<std::string, std::string>> good = {
-        {"TWO", series.substr(0, 65280)}, {"********", series.substr(65280)}};
+    const Volumes good = {{"TWO", series.substr(0, 65280)}, {"********", series.substr(65280)}};
     expectUnzipDecodesArchives({}, {{"a.scl", sclImage(good)}, {"a.TRD", trdImage(good)}});
 
     entry.crc ^= 1;

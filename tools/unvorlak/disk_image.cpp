@@ -13,18 +13,12 @@ namespace {
 constexpr std::size_t CatalogueEntrySize = TrdEntrySize;
 namespace SystemField = TrdSystemField;
 
-constexpr std::size_t PasswordSize = 9;
-
 void writeFields(std::uint8_t* entry, const EntryFields& fields) {
     std::copy(fields.name.begin(), fields.name.end(), entry);
     entry[8] = fields.type;
     writeLe16(entry + 9, fields.start);
     writeLe16(entry + 11, fields.length);
     entry[13] = fields.sectors;
-}
-
-std::size_t sclDataStart(std::size_t files) {
-    return SclSignatureSize + 1 + files * SclEntrySize;
 }
 
 } // namespace
@@ -41,35 +35,28 @@ void beginDiskImage(DiskImage& image, ImageKind kind, std::size_t fileCount,
     image.fileCount = 0;
     image.plannedFiles = fileCount;
     image.usedSectors = 0;
-    if (kind == ImageKind::Trd) {
-        image.trd.fill(0);
-        std::uint8_t* system = image.trd.data() + SystemField::Offset;
-        system[SystemField::DiskType] = DiskType80Tracks2Sides;
-        system[SystemField::TrdosId] = TrdosIdByte;
-        std::memset(system + SystemField::Password, ' ', PasswordSize);
-        std::copy(label.begin(), label.end(), system + SystemField::Label);
-    } else {
-        std::memcpy(image.scl.data(), SclSignature, SclSignatureSize);
-        image.scl[SclSignatureSize] = static_cast<std::uint8_t>(fileCount);
-    }
+    makeEmptyImage(kind == ImageKind::Trd ? ImageFormat::Trd : ImageFormat::Scl, label, image.disk);
+    if (kind == ImageKind::Scl)
+        image.disk.bytes[SclSignatureSize] = static_cast<std::uint8_t>(fileCount);
 }
 
 std::span<std::uint8_t> addDiskFile(DiskImage& image, const EntryFields& fields) {
+    std::uint8_t* const base = image.disk.bytes.data();
     const std::size_t bytes = std::size_t{fields.sectors} * SectorSize;
     // Files follow each other from track 1, sector 0 on.
     const std::uint32_t position = DiskSectorsPerTrack + image.usedSectors;
     std::uint8_t* area;
     if (image.kind == ImageKind::Trd) {
-        std::uint8_t* entry = image.trd.data() + image.fileCount * CatalogueEntrySize;
+        std::uint8_t* entry = base + image.fileCount * CatalogueEntrySize;
         writeFields(entry, fields);
         entry[14] = static_cast<std::uint8_t>(position % DiskSectorsPerTrack);
         entry[15] = static_cast<std::uint8_t>(position / DiskSectorsPerTrack);
-        area = image.trd.data() + std::size_t{position} * SectorSize;
+        area = base + std::size_t{position} * SectorSize;
     } else {
         // The header of file i stands where the data would start for i files.
-        writeFields(image.scl.data() + sclDataStart(image.fileCount), fields);
-        area = image.scl.data() + sclDataStart(image.plannedFiles) +
-               std::size_t{image.usedSectors} * SectorSize;
+        writeFields(base + sclDataStart(image.fileCount), fields);
+        area =
+            base + sclDataStart(image.plannedFiles) + std::size_t{image.usedSectors} * SectorSize;
     }
     ++image.fileCount;
     image.usedSectors += fields.sectors;
@@ -78,9 +65,10 @@ std::span<std::uint8_t> addDiskFile(DiskImage& image, const EntryFields& fields)
 }
 
 std::span<const std::uint8_t> finishDiskImage(DiskImage& image) {
+    std::uint8_t* const base = image.disk.bytes.data();
     if (image.kind == ImageKind::Trd) {
         const std::uint32_t next = DiskSectorsPerTrack + image.usedSectors;
-        std::uint8_t* system = image.trd.data() + SystemField::Offset;
+        std::uint8_t* system = base + SystemField::Offset;
         system[SystemField::FirstFreeSector] =
             static_cast<std::uint8_t>(next % DiskSectorsPerTrack);
         system[SystemField::FirstFreeTrack] = static_cast<std::uint8_t>(next / DiskSectorsPerTrack);
@@ -89,15 +77,13 @@ std::span<const std::uint8_t> finishDiskImage(DiskImage& image) {
                   static_cast<std::uint16_t>(DiskDataSectors - image.usedSectors));
         system[SystemField::DeletedFiles] = 0;
         image.size = TrdImageSize;
-        return {image.trd.data(), image.size};
+        return {base, image.size};
     }
     const std::size_t end =
         sclDataStart(image.plannedFiles) + std::size_t{image.usedSectors} * SectorSize;
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < end; ++i) sum += image.scl[i];
-    writeLe32(image.scl.data() + end, sum);
+    writeLe32(base + end, sclSum(base, end));
     image.size = end + SclChecksumSize;
-    return {image.scl.data(), image.size};
+    return {base, image.size};
 }
 
 } // namespace vorlak

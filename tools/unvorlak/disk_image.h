@@ -9,6 +9,7 @@
 
 #include "archive/hobeta_header.h"
 #include "entry_fields.h"
+#include "image/image_update.h"
 #include "image/trdos_disk.h"
 
 namespace vorlak {
@@ -21,8 +22,7 @@ struct DiskImage {
     std::size_t plannedFiles = 0;  // .scl: files announced up front, which places the data
     std::uint32_t usedSectors = 0; // data sectors taken so far
     std::size_t size = 0;          // bytes of the finished image
-    std::array<std::uint8_t, TrdImageSize> trd{};
-    std::array<std::uint8_t, SclMaxSize> scl{};
+    DiskBytes disk;                // the image of either kind
 };
 
 // Why files do not fit on one disk.

@@ -10,12 +10,8 @@
 
 namespace vorlak {
 
-struct EntryFields {
-    std::array<std::uint8_t, HobetaNameSize> name{};
-    std::uint8_t type = 0;
-    std::uint16_t start = 0;
-    std::uint16_t length = 0;
-    std::uint8_t sectors = 0;
+// The entry's TR-DOS file fields and its packed data's.
+struct EntryFields : HobetaFields {
     std::uint16_t packedSize = 0;
     std::uint32_t crc = 0;
     std::uint8_t method = 0;

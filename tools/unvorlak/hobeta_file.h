@@ -1,14 +1,10 @@
-// The Hobeta header of an extracted file.
+// The size of an extracted Hobeta file's data (its header is makeHobetaHeader's).
 #pragma once
 
 #include "archive/hobeta_header.h"
 #include "entry_fields.h"
 
 namespace vorlak {
-
-// Name, type, start, length and sectors as the entry has them, the size word equal to the data
-// that follow (sectors x 256), and the checksum.
-[[nodiscard]] HobetaHeader makeHobetaHeader(const EntryFields& fields);
 
 // The bytes of data after the header: the entry's whole sectors.
 [[nodiscard]] constexpr std::uint32_t hobetaDataSize(const EntryFields& fields) {

@@ -1,5 +1,6 @@
 #include "pc_name.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -20,14 +21,11 @@ constexpr std::size_t ExtensionSize = 3;
 
 PcName hobetaFileName(const EntryFields& fields) {
     PcName name{};
-    std::size_t used = HobetaNameSize;
-    while (used > 0 && fields.name[used - 1] == ' ') --used;
     std::size_t n = 0;
-    if (used == 0 || fields.name[0] == '.') name[n++] = '_';
-    for (std::size_t i = 0; i < used; ++i) name[n++] = safeByte(fields.name[i]);
-    name[n++] = '.';
-    name[n++] = '$';
-    name[n++] = safeByte(fields.type);
+    const bool blank = std::all_of(fields.name.begin(), fields.name.end(),
+                                   [](std::uint8_t byte) { return byte == ' '; });
+    if (blank || fields.name[0] == '.') name[n++] = '_';
+    n += writeHobetaFileName(fields, safeByte, name.data() + n);
     name[n] = '\0';
     return name;
 }
