@@ -87,10 +87,13 @@ TEST(UnvorlakImages, ImageWithTwoArchivesIsAskedWhich) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 10);
 
-    r = runBinary(unvorlakBinary(), dir, {"-p", "two.trd/TOOLS"});
-    EXPECT_EQ(r.out, allData(tools));
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    // A doubled '/' after the image names the same archive, as it does for vorlak.
+    for (const char* name : {"two.trd/TOOLS", "two.trd//TOOLS"}) {
+        r = runBinary(unvorlakBinary(), dir, {"-p", name});
+        EXPECT_EQ(r.out, allData(tools)) << name;
+        EXPECT_EQ(r.err, "") << name;
+        EXPECT_EQ(r.status, 0) << name;
+    }
     r = runBinary(unvorlakBinary(), dir, {"-t", "two.trd/GAMES.$V"});
     EXPECT_EQ(r.out.find("\nSearching Vorlak archive: GAMES   \n\n"), 0u) << r.out;
     EXPECT_EQ(r.status, 0);

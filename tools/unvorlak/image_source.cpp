@@ -114,8 +114,10 @@ bool findImageArchive(const char* typed, ImageArchiveName& place) {
     }
     const std::size_t prefix = directoryPrefixLength(typed);
     if (prefix < 2 || typed[prefix] == '\0') return false;
-    std::memcpy(place.image.data(), typed, prefix - 1); // without the '/'
-    place.image[prefix - 1] = '\0';
+    std::size_t imageLength = prefix - 1; // without the '/', or the '/'s typed there
+    while (imageLength > 0 && typed[imageLength - 1] == '/') --imageLength;
+    std::memcpy(place.image.data(), typed, imageLength);
+    place.image[imageLength] = '\0';
     if (!isImagePath(place.image.data(), place.format)) return false;
     // The internal name comes from the last component as from any archive name.
     ArchiveState probe;
