@@ -97,6 +97,8 @@ struct MatchIndex {
     std::array<Tag, IndexTableSize> tags{};
     // For each indexed position, its index in `positions`: where the walk for it ends.
     std::array<std::uint16_t, IndexTableSize> slot{};
+    // The last position the build indexed.
+    std::uint32_t end = 0;
 };
 
 // The tag of a window position: its first TagBytes bytes.

@@ -2,6 +2,7 @@
 
 #include "format/assert.h"
 #include "implode/border_scan.h"
+#include "implode/run_end.h"
 #include "implode/run_walk.h"
 #include "implode/search_walk.h"
 #include "implode/tag_scan.h"
@@ -86,8 +87,15 @@ Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLength,
     const Candidates candidates{window, positions, i, stop, P, maxLen};
     const SearchOptions options = engine.searchOptions;
     Match found;
+    RunEndResult runEnd{true, {}};
+    std::uint32_t shortRun = 0;
     if (maxLen >= RunWalkFrom && startsWithRun(pattern) && options.uses(SpeedUp::RunWalk)) {
         found = runWalk<Context>(candidates, startLength, runLength(pattern, pattern[0], maxLen));
+    } else if (stop - i >= RunEndFrom && options.uses(SpeedUp::RunEnd) &&
+               (shortRun = shortRunLength<Context>(pattern, maxLen)) != 0 &&
+               !(runEnd = runEndSearch<Context>(index, candidates, startLength, shortRun))
+                    .handedBack) {
+        found = runEnd.match;
     } else if (options.off == 0) [[likely]] {
         found = tagWalk<Context, true>(candidates, index.tags.data(), startLength, true, true);
     } else {

@@ -28,7 +28,8 @@ constexpr Variant Variants[] = {
     {"without the tag scan", static_cast<std::uint8_t>(SpeedUp::TagScan)},
     {"without the early test", static_cast<std::uint8_t>(SpeedUp::EarlyTest)},
     {"without the period walk", static_cast<std::uint8_t>(SpeedUp::PeriodWalk)},
-    {"plain walk", 0x1F},
+    {"without the run-end search", static_cast<std::uint8_t>(SpeedUp::RunEnd)},
+    {"plain walk", 0x3F},
 };
 
 void expectSameWithEachSpeedUpOff(const std::vector<std::uint8_t>& data, const std::string& name) {

@@ -1,0 +1,97 @@
+// Speed-up: the run-end search (switch SpeedUp::RunEnd).
+//
+// A pattern that starts with a short run, r bytes of c (minMatch <= r < RunWalkFrom) and then a
+// byte X other than c, has the run's group for its candidates: in a binary the group of zeros
+// holds most positions of every stretch of zeros, and the tag scan would pass over all of them.
+// Yet a candidate y is longer than r only where its bytes y to y + r are those of the pattern, so
+// that its last minMatch of them, at y + s with s = r + 1 - minMatch, are the pattern's bytes at
+// s: y + s is an entry of the group of the key of pattern + s (the end group), which holds few
+// entries, since a stretch of c has one position followed by X at most. So the search walks the
+// end group instead, each entry shifted back by s and counted from its first byte, with the rules
+// as they stand: no candidate of length r or less can reach maxLen (r < maxLen), so the oldest
+// that does is in the end group, and so is every candidate of the longest length above r.
+// When none is longer than r, no candidate of the run's group is either: those with at least r
+// bytes of c then match exactly r, and the nearest of them, found by one backward pass over the
+// run group's tags (r < TagBytes), is the result. Only where none has r bytes of c does the walk
+// over the run group decide (it is handed back).
+//
+// The end group and the run group differ (the same key and the same first minMatch - 1 bytes c
+// would make X equal to c, match_index.h). The end group is walked from its first unretired
+// entry, skipping those whose shifted position lies below the run group's first candidate
+// without retiring them (the block loop sets the start of the zeros' group itself). Its entries
+// stop before the one of P + s, which the build must index: near the end of a build the search
+// is handed back.
+#pragma once
+
+#include "format/assert.h"
+#include "implode/match_index.h"
+#include "implode/run_walk.h"
+#include "implode/search_walk.h"
+#include "implode/tag_scan.h"
+
+#include <cstdint>
+
+namespace vorlak::matchfinder {
+
+// The run-end search applies from this many candidates in the run's group.
+inline constexpr std::uint32_t RunEndFrom = 48;
+
+// The length r of the run at the start of the pattern when the run-end search can take it
+// (minMatch <= r < RunWalkFrom, r < maxLen), else 0.
+template <class Context>
+inline std::uint32_t shortRunLength(const std::uint8_t* pattern, std::uint32_t maxLen) {
+    const std::uint8_t c = pattern[0];
+    if (pattern[1] != c || (Context::minMatch == 3 && pattern[2] != c)) return 0;
+    const std::uint32_t r = runLength(pattern, c, std::min(maxLen, RunWalkFrom));
+    return r < RunWalkFrom && r < maxLen ? r : 0;
+}
+
+struct RunEndResult {
+    bool handedBack = false;
+    Match match; // the search's result unless handed back
+};
+
+template <class Context>
+inline RunEndResult runEndSearch(const MatchIndex& index, const Candidates& candidates,
+                                 std::uint32_t startLength, std::uint32_t r) {
+    constexpr std::uint32_t m = Context::minMatch;
+    const auto& [window, positions, first, stop, P, maxLen] = candidates;
+    const std::uint8_t* pattern = window + P;
+    VORLAK_ASSERT(r >= m && r < RunWalkFrom && r < maxLen && first < stop);
+    const std::uint32_t s = r + 1 - m;
+    if (P + s > index.end) return {true, {}};
+
+    // The end group's entries from the shifted first candidate on, before the one at P + s - 1
+    // (its shift is P - 1, never a candidate).
+    const std::uint32_t lowest = std::uint32_t{positions[first]} + s;
+    std::uint32_t endStop = index.slot[P + s];
+    if (endStop > 0 && std::uint32_t{positions[endStop - 1]} + 1 == P + s) --endStop;
+    std::uint32_t j = index.groupStart[Context::key(pattern + s)];
+    while (j < endStop && positions[j] < lowest) ++j;
+
+    std::uint32_t best = r;
+    std::uint32_t bestPosition = 0;
+    bool taken = false;
+    for (; j < endStop; ++j) {
+        const std::uint32_t y = positions[j] - s;
+        const std::uint32_t length = matchLength(window + y, pattern, 0, maxLen);
+        if (length == maxLen) return {false, {maxLen, P - y}};
+        if (length > best || (length == best && taken)) {
+            best = length;
+            bestPosition = y;
+            taken = true;
+        }
+    }
+    if (taken) {
+        if (best <= startLength) return {false, {startLength, 0}};
+        return {false, {best, P - bestPosition}};
+    }
+    if (startLength >= r) return {false, {startLength, 0}};
+    const Tag* tags = index.tags.data();
+    const Tag mask = leadingBytes<Tag>(r);
+    const std::uint32_t tie = lastAgreeing(tags, first, stop, {mask, windowTag(pattern) & mask});
+    if (tie == stop) return {true, {}};
+    return {false, {r, P - positions[tie]}};
+}
+
+} // namespace vorlak::matchfinder
