@@ -57,6 +57,7 @@
 // below LongMatch (ordinary data has many short periodic prefixes).
 #pragma once
 
+#include "format/assert.h"
 #include "implode/imploder.h"
 
 #include <cstdint>
@@ -68,7 +69,39 @@ struct Match {
     std::uint32_t distance = 0; // 0: no candidate taken
 };
 
+// The walk over the candidates, entries i to stop - 1 of P's group (i < stop, none of them
+// retired, startLength < maxLen).
 template <class Context>
-Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLength, std::uint32_t maxLen);
+Match walkCandidates(Imploder& engine, std::uint32_t P, std::uint32_t i, std::uint32_t stop,
+                     std::uint32_t startLength, std::uint32_t maxLen);
+
+// The candidates of P and the retiring of entries, inline in the block loop: most positions of
+// text and code have none left to walk.
+template <class Context>
+inline Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLength,
+                       std::uint32_t maxLen) {
+    constexpr std::uint32_t m = Context::minMatch;
+    constexpr std::uint32_t W = modeParameters(Context::representative).windowSize;
+    VORLAK_ASSERT(startLength + 1 >= m && maxLen >= m && maxLen <= MaxMatch);
+    MatchIndex& index = engine.index;
+    std::uint16_t& groupStart = index.groupStart[Context::key(engine.window.data() + P)];
+    const std::uint16_t* positions = index.positions.data();
+    VORLAK_ASSERT(positions[index.slot[P]] == P);
+
+    // The candidates are the entries before P's own, and before P - 1's when it shares the key.
+    std::uint32_t stop = index.slot[P];
+    if (stop > 0 && std::uint32_t{positions[stop - 1]} + 1 == P) --stop;
+    std::uint32_t i = groupStart;
+    if (i >= stop) return {};
+
+    // Retire the entries below P - W: they are out of reach for the rest of the build.
+    while (i < stop && positions[i] + W < P) ++i;
+    groupStart = static_cast<std::uint16_t>(i);
+
+    // Only a look-ahead search can start at maxLen or beyond; no candidate can then be longer.
+    if (startLength >= maxLen) return {startLength, 0};
+    if (i >= stop) return {};
+    return walkCandidates<Context>(engine, P, i, stop, startLength, maxLen);
+}
 
 } // namespace vorlak
