@@ -3,7 +3,7 @@
 // none of the engine's shortcuts (index, tags, tie skipping, border-table scan) may change a
 // token. Input: byte 0 the mode (bits 0-1: 0..2 for 4KA, 4KB, 8K) and the speed-ups of the
 // search turned off (bits 2-7, a set of SpeedUp values shifted by 2); byte 1 how many times the
-// rest is repeated, up to 36864 bytes (into a second index build in every mode).
+// rest is repeated, up to 49152 bytes (into a second index build in every mode).
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -15,7 +15,7 @@
 using namespace vorlak;
 using fuzz::require;
 
-constexpr std::size_t MaxLength = 36864;
+constexpr std::size_t MaxLength = 49152;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3 || data[0] % 4 == 3) return 0;
