@@ -69,14 +69,18 @@ inline RunEndResult runEndSearch(const MatchIndex& index, const Candidates& cand
     std::uint32_t j = index.groupStart[Context::key(pattern + s)];
     while (j < endStop && positions[j] < lowest) ++j;
 
-    std::uint32_t best = r;
+    // Only candidates that agree on the pattern's first r + 1 bytes (r + 1 <= 8) are longer than r.
+    const std::uint64_t head = load64(pattern);
+    const std::uint64_t longer = leadingBytes<std::uint64_t>(r + 1);
+    std::uint32_t best = r + 1;
     std::uint32_t bestPosition = 0;
     bool taken = false;
     for (; j < endStop; ++j) {
         const std::uint32_t y = positions[j] - s;
-        const std::uint32_t length = matchLength(window + y, pattern, 0, maxLen);
+        if (((load64(window + y) ^ head) & longer) != 0) continue;
+        const std::uint32_t length = matchLength(window + y, pattern, r + 1, maxLen);
         if (length == maxLen) return {false, {maxLen, P - y}};
-        if (length > best || (length == best && taken)) {
+        if (length >= best) {
             best = length;
             bestPosition = y;
             taken = true;
