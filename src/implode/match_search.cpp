@@ -70,14 +70,13 @@ Match walkCandidates(Imploder& engine, std::uint32_t P, std::uint32_t i, std::ui
     const SearchOptions options = engine.searchOptions;
     Match found;
     RunEndResult runEnd{true, {}};
-    std::uint32_t shortRun = 0;
-    if (maxLen >= RunWalkFrom && startsWithRun(pattern) && options.uses(SpeedUp::RunWalk)) {
-        found = runWalk<Context>(candidates, startLength, runLength(pattern, pattern[0], maxLen));
-    } else if (stop - i >= RunEndFrom && options.uses(SpeedUp::RunEnd) &&
-               (shortRun = shortRunLength<Context>(pattern, maxLen)) != 0 &&
-               !(runEnd = runEndSearch<Context>(index, candidates, startLength, shortRun))
-                    .handedBack) {
+    std::uint32_t run = 0;
+    if (stop - i >= RunEndFrom && options.uses(SpeedUp::RunEnd) &&
+        (run = runEndLength<Context>(pattern, maxLen)) != 0 &&
+        !(runEnd = runEndSearch<Context>(index, candidates, startLength, run)).handedBack) {
         found = runEnd.match;
+    } else if (maxLen >= RunWalkFrom && startsWithRun(pattern) && options.uses(SpeedUp::RunWalk)) {
+        found = runWalk<Context>(candidates, startLength, runLength(pattern, pattern[0], maxLen));
     } else if (options.off == 0) [[likely]] {
         found = tagWalk<Context, true>(candidates, index.tags.data(), startLength, true, true);
     } else {
