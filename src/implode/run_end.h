@@ -23,7 +23,8 @@
 // entry, skipping those whose shifted position lies below the run group's first candidate
 // without retiring them (the block loop sets the start of the zeros' group itself, and the end
 // group may share the zeros' key). Its entries stop before the one of P + s, which the build must
-// index: near the end of a build the search is handed back.
+// index: near the end of a build the search is handed back. So is a search whose end group is
+// not much smaller than the run group, as in data of few byte values.
 #pragma once
 
 #include "format/assert.h"
@@ -50,6 +51,10 @@ inline std::uint32_t runEndLength(const std::uint8_t* pattern, std::uint32_t max
     return r < maxLen ? r : 0;
 }
 
+// The end group is walked only when it holds at most this fraction of the entries of the run's
+// group (counted from their unretired starts).
+inline constexpr std::uint32_t EndGroupShare = 8;
+
 // A run longer than the tags: the tie search tries this many entries whose tags are all c before
 // it hands the search back.
 inline constexpr std::uint32_t TieTries = 8;
@@ -75,6 +80,9 @@ inline RunEndResult runEndSearch(const MatchIndex& index, const Candidates& cand
     std::uint32_t endStop = index.slot[P + s];
     if (endStop > 0 && std::uint32_t{positions[endStop - 1]} + 1 == P + s) --endStop;
     std::uint32_t j = index.groupStart[Context::key(pattern + s)];
+    // Where the end group is not much smaller than the run's (data of few byte values), the
+    // tag scan over the run's group costs less.
+    if (j < endStop && endStop - j > (stop - first) / EndGroupShare) return {true, {}};
     while (j < endStop && positions[j] < lowest) ++j;
 
     // Only candidates that agree on the pattern's first r + 1 bytes are longer than r; one word
