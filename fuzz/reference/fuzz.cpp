@@ -2,8 +2,8 @@
 // walk over every earlier position: whatever the data, the streams must be the same bytes, so
 // none of the engine's shortcuts (index, tags, tie skipping, border-table scan) may change a
 // token. Input: byte 0 the mode (bits 0-1: 0..2 for 4KA, 4KB, 8K) and the speed-ups of the
-// search turned off (bits 2-6, a set of SpeedUp values shifted by 2); byte 1 how many times the
-// rest is repeated, up to 26624 bytes (into a second index build in every mode).
+// search turned off (bits 2-7, a set of SpeedUp values shifted by 2); byte 1 how many times the
+// rest is repeated, up to 49152 bytes (into a second index build in every mode).
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -15,13 +15,13 @@
 using namespace vorlak;
 using fuzz::require;
 
-constexpr std::size_t MaxLength = 26624;
+constexpr std::size_t MaxLength = 49152;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3 || data[0] % 4 == 3) return 0;
     static Imploder engine;
     static std::array<std::uint8_t, 2 * MaxLength + 16> packed;
-    engine.searchOptions.off = static_cast<std::uint8_t>((data[0] >> 2) & 31);
+    engine.searchOptions.off = static_cast<std::uint8_t>(data[0] >> 2);
     const auto mode = static_cast<CompressionMode>(data[0] % 4);
     const std::size_t pattern = size - 2;
     const std::size_t length = std::min<std::size_t>(pattern * (1 + data[1] % 32), MaxLength);

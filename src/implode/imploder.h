@@ -25,6 +25,7 @@ enum class SpeedUp : std::uint8_t {
     TagScan = 4,     // candidates chosen by their tags, ties told from longer matches unread
     EarlyTest = 8,   // candidates that cannot reach the best length passed over before counting
     PeriodWalk = 16, // patterns with a short period walked stretch by stretch
+    RunEnd = 32,     // patterns that start with a short run searched by the bytes at its end
 };
 
 // The speed-ups a search leaves out: none unless a test says so.

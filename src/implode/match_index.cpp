@@ -91,6 +91,7 @@ void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_
     VORLAK_ASSERT(lo <= end && end < MaxIndexedPositions);
     std::uint16_t* groupStart = index.groupStart.data();
     std::uint16_t* slots = index.slot.data();
+    index.end = end;
     storeKeys<Context>(window, lo, end, slots);
     std::fill_n(groupStart, Context::keyCount, std::uint16_t{0});
     const std::uint16_t* key = slots + lo;

@@ -52,15 +52,17 @@ static_assert(keyFitsLanes<TwoByteContext>() && keyFitsLanes<ThreeByteContext>()
 static_assert(TwoByteContext::FirstFactor % 2 == 1, "b settles a");
 static_assert(modeParameters(CompressionMode::Mode4KB).minMatch == TwoByteContext::minMatch);
 
-// The packer's window buffer: the history, then the blocks one index build serves. 8512 + 3 * 6144
-// bytes: three blocks of the 8K mode, two of the 4K modes.
-inline constexpr std::uint32_t BuildSpan = 26944;
+// The packer's window buffer: the history, then the blocks one index build serves. 4416 + 4 *
+// 10240 bytes: four blocks of the 4K modes, six of the 8K mode (8512 + 6 * 6144). The larger the
+// span, the fewer times the history is indexed again; the tables of a build take 12 bytes a
+// position.
+inline constexpr std::uint32_t BuildSpan = 45376;
 
 constexpr std::uint32_t blocksPerBuild(const ModeParameters& p) {
     return (BuildSpan - historySize(p)) / p.blockSize;
 }
-static_assert(blocksPerBuild(modeParameters(CompressionMode::Mode8K)) == 3);
-static_assert(blocksPerBuild(modeParameters(CompressionMode::Mode4KA)) == 2);
+static_assert(blocksPerBuild(modeParameters(CompressionMode::Mode8K)) == 6);
+static_assert(blocksPerBuild(modeParameters(CompressionMode::Mode4KA)) == 4);
 
 // The end of a build, and so the number of positions it indexes, is largest where the data ends
 // one byte short of filling its blocks: end = H + K * B - 1 - m (block_loop.cpp). The first build
@@ -74,9 +76,9 @@ constexpr std::uint32_t mostIndexedPositions() {
     for (const ModeParameters& p : ModeTable) most = std::max(most, largestBuildEnd(p) + 1);
     return most;
 }
-// Above every position a build indexes and every count of its positions: 26941 (8K mode).
+// Above every position a build indexes and every count of its positions: 45374 (4K modes).
 inline constexpr std::uint32_t MaxIndexedPositions = mostIndexedPositions();
-static_assert(MaxIndexedPositions == 26941 && MaxIndexedPositions <= BuildSpan);
+static_assert(MaxIndexedPositions == 45374 && MaxIndexedPositions <= BuildSpan);
 // The tables have room for a round of eight tags read past the last entry (tag_scan.h), and
 // every index into them and every count fits 16 bits.
 inline constexpr std::uint32_t IndexTableSize = MaxIndexedPositions + 8;
@@ -97,6 +99,8 @@ struct MatchIndex {
     std::array<Tag, IndexTableSize> tags{};
     // For each indexed position, its index in `positions`: where the walk for it ends.
     std::array<std::uint16_t, IndexTableSize> slot{};
+    // The last position the build indexed.
+    std::uint32_t end = 0;
 };
 
 // The tag of a window position: its first TagBytes bytes.

@@ -2,6 +2,7 @@
 
 #include "format/assert.h"
 #include "implode/border_scan.h"
+#include "implode/run_end.h"
 #include "implode/run_walk.h"
 #include "implode/search_walk.h"
 #include "implode/tag_scan.h"
@@ -57,36 +58,24 @@ template <class Context>
 } // namespace matchfinder
 
 template <class Context>
-Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLength,
-                std::uint32_t maxLen) {
+Match walkCandidates(Imploder& engine, std::uint32_t P, std::uint32_t i, std::uint32_t stop,
+                     std::uint32_t startLength, std::uint32_t maxLen) {
     using namespace matchfinder;
-    constexpr std::uint32_t m = Context::minMatch;
     constexpr std::uint32_t W = modeParameters(Context::representative).windowSize;
-    VORLAK_ASSERT(startLength + 1 >= m && maxLen >= m && maxLen <= MaxMatch);
-
     const std::uint8_t* window = engine.window.data();
     const std::uint8_t* pattern = window + P;
     MatchIndex& index = engine.index;
-    std::uint16_t& groupStart = index.groupStart[Context::key(pattern)];
     const std::uint16_t* positions = index.positions.data();
-    VORLAK_ASSERT(positions[index.slot[P]] == P);
-
-    // The candidates are the entries before P's own, and before P - 1's when it shares the key.
-    std::uint32_t stop = index.slot[P];
-    if (stop > 0 && std::uint32_t{positions[stop - 1]} + 1 == P) --stop;
-    std::uint32_t i = groupStart;
-    if (i >= stop) return {};
-
-    // Retire the entries below P - W: they are out of reach for the rest of the build.
-    while (i < stop && positions[i] + W < P) ++i;
-    groupStart = static_cast<std::uint16_t>(i);
-
-    // Only a look-ahead search can start at maxLen or beyond; no candidate can then be longer.
-    if (startLength >= maxLen) return {startLength, 0};
     const Candidates candidates{window, positions, i, stop, P, maxLen};
     const SearchOptions options = engine.searchOptions;
     Match found;
-    if (maxLen >= RunWalkFrom && startsWithRun(pattern) && options.uses(SpeedUp::RunWalk)) {
+    RunEndResult runEnd{true, {}};
+    std::uint32_t run = 0;
+    if (stop - i >= RunEndFrom && options.uses(SpeedUp::RunEnd) &&
+        (run = runEndLength<Context>(pattern, maxLen)) != 0 &&
+        !(runEnd = runEndSearch<Context>(index, candidates, startLength, run)).handedBack) {
+        found = runEnd.match;
+    } else if (maxLen >= RunWalkFrom && startsWithRun(pattern) && options.uses(SpeedUp::RunWalk)) {
         found = runWalk<Context>(candidates, startLength, runLength(pattern, pattern[0], maxLen));
     } else if (options.off == 0) [[likely]] {
         found = tagWalk<Context, true>(candidates, index.tags.data(), startLength, true, true);
@@ -99,7 +88,9 @@ Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLength,
     return found;
 }
 
-template Match findMatch<TwoByteContext>(Imploder&, std::uint32_t, std::uint32_t, std::uint32_t);
-template Match findMatch<ThreeByteContext>(Imploder&, std::uint32_t, std::uint32_t, std::uint32_t);
+template Match walkCandidates<TwoByteContext>(Imploder&, std::uint32_t, std::uint32_t,
+                                              std::uint32_t, std::uint32_t, std::uint32_t);
+template Match walkCandidates<ThreeByteContext>(Imploder&, std::uint32_t, std::uint32_t,
+                                                std::uint32_t, std::uint32_t, std::uint32_t);
 
 } // namespace vorlak

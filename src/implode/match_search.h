@@ -38,12 +38,14 @@
 // Speed-ups
 // ---------
 // Each finds exactly the plain walk's match, and each can be turned off alone
-// (Imploder::searchOptions) so that tests can show it: the tag scan (tag_scan.h), the early test
-// (early_test.h), the run walk (run_walk.h), the period walk (period_walk.h) and the border scan
-// (border_scan.h). The run walk takes patterns that start with a run; the tag scan takes the
-// rest, and once its best length passes LongMatch it hands a pattern with a period of 2 to 8
-// bytes to the period walk, any other to the border scan. The sanitizer build checks every
-// result against the plain walk.
+// (Imploder::searchOptions) so that tests can show it: the run-end search (run_end.h), the tag
+// scan (tag_scan.h), the early test (early_test.h), the run walk (run_walk.h), the period walk
+// (period_walk.h) and the border scan (border_scan.h). A pattern that starts with a run, in a
+// group of at least RunEndFrom candidates, first takes the run-end search, which walks the group
+// of the bytes at the run's end instead; what it hands back, and a run of RunWalkFrom bytes or
+// more in a smaller group, takes the run walk; the tag scan takes the rest, and once its best
+// length passes LongMatch it hands a pattern with a period of 2 to 8 bytes to the period walk,
+// any other to the border scan. The sanitizer build checks every result against the plain walk.
 //
 // Cost
 // ----
@@ -51,12 +53,22 @@
 // group to nearly one byte string, so in text and code few entries are read that do not share
 // the first minMatch bytes; the tag scan passes over the rest eight at a time. Repetitive data
 // fills groups with entries that all match for a long stretch: runs and short periods are walked
-// a stretch at a time, longer periods with the border table. Tried and left out: the run walk
-// for runs shorter than RunWalkFrom (a run of zeros in a binary is measured over its whole length
-// for each stretch, which costs more than the tag scan), and handing patterns to the period walk
-// below LongMatch (ordinary data has many short periodic prefixes).
+// a stretch at a time, longer periods with the border table. Binaries are full of short stretches
+// of zeros, whose group the tag scan would read whole for every pattern such as 00 00 48 8B; the
+// run-end search reads the few entries of 00 48 instead (it took 11% off a whole run over real
+// files, and 2% more once it took runs of 8 bytes and more too). A search with no candidate left
+// costs only its inline part (findMatch below): the group's start, P's slot and the retiring of
+// entries that fell out of the window. The index build is the other large cost, about 16
+// instructions per position; one build serves as many blocks as BuildSpan holds, so the history is
+// indexed again less often. Tried and left out: the run walk for runs shorter than RunWalkFrom in
+// large groups, with or without finding a long stretch's end by a galloping search over its entries
+// (the stretches of zeros in binaries are mostly short, and a step per stretch costs more than the
+// tag scan's per entry), the walks for runs out of line (the saved registers cost more than they
+// free), a table for the byte masks, and handing patterns to the period walk below LongMatch
+// (ordinary data has many short periodic prefixes).
 #pragma once
 
+#include "format/assert.h"
 #include "implode/imploder.h"
 
 #include <cstdint>
@@ -68,7 +80,39 @@ struct Match {
     std::uint32_t distance = 0; // 0: no candidate taken
 };
 
+// The walk over the candidates, entries i to stop - 1 of P's group (i < stop, none of them
+// retired, startLength < maxLen).
 template <class Context>
-Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLength, std::uint32_t maxLen);
+Match walkCandidates(Imploder& engine, std::uint32_t P, std::uint32_t i, std::uint32_t stop,
+                     std::uint32_t startLength, std::uint32_t maxLen);
+
+// The candidates of P and the retiring of entries, inline in the block loop: most positions of
+// text and code have none left to walk.
+template <class Context>
+inline Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLength,
+                       std::uint32_t maxLen) {
+    constexpr std::uint32_t m = Context::minMatch;
+    constexpr std::uint32_t W = modeParameters(Context::representative).windowSize;
+    VORLAK_ASSERT(startLength + 1 >= m && maxLen >= m && maxLen <= MaxMatch);
+    MatchIndex& index = engine.index;
+    std::uint16_t& groupStart = index.groupStart[Context::key(engine.window.data() + P)];
+    const std::uint16_t* positions = index.positions.data();
+    VORLAK_ASSERT(positions[index.slot[P]] == P);
+
+    // The candidates are the entries before P's own, and before P - 1's when it shares the key.
+    std::uint32_t stop = index.slot[P];
+    if (stop > 0 && std::uint32_t{positions[stop - 1]} + 1 == P) --stop;
+    std::uint32_t i = groupStart;
+    if (i >= stop) return {};
+
+    // Retire the entries below P - W: they are out of reach for the rest of the build.
+    while (i < stop && positions[i] + W < P) ++i;
+    groupStart = static_cast<std::uint16_t>(i);
+
+    // Only a look-ahead search can start at maxLen or beyond; no candidate can then be longer.
+    if (startLength >= maxLen) return {startLength, 0};
+    if (i >= stop) return {};
+    return walkCandidates<Context>(engine, P, i, stop, startLength, maxLen);
+}
 
 } // namespace vorlak

@@ -148,20 +148,19 @@ inline std::uint32_t lastAgreeing(const Tag* tags, std::uint32_t from, std::uint
 class TagTest {
   public:
     TagTest(const std::uint8_t* pattern, std::uint32_t best)
-        : pattern_(windowTag(pattern)), mask_(leadingBytes<Tag>(best)), want_(pattern_ & mask_),
-          best_(best) {}
+        : TagTest(windowTag(pattern), best, leadingBytes<Tag>(best), leadingBytes<Tag>(best + 1)) {}
 
     bool decides() const { return best_ < TagBytes; }
-    TagMask agreeing() const { return {mask_, want_}; }
-    TagMask longer() const {
-        const Tag mask = leadingBytes<Tag>(best_ + 1);
-        return {mask, pattern_ & mask};
-    }
+    TagMask agreeing() const { return {mask_, pattern_ & mask_}; }
+    TagMask longer() const { return longer_; }
 
   private:
+    TagTest(Tag pattern, std::uint32_t best, Tag mask, Tag longerMask)
+        : pattern_(pattern), mask_(mask), longer_{longerMask, pattern & longerMask}, best_(best) {}
+
     Tag pattern_;
     Tag mask_;
-    Tag want_;
+    TagMask longer_; // computed once: the walk asks for it at every step
     std::uint32_t best_;
 };
 

@@ -50,14 +50,14 @@ TEST(Reference, EngineGivesThePlainRulesStream) {
 }
 
 TEST(Reference, DataAcrossIndexBuilds) {
-    // One index build serves two blocks of the 4K modes (20480 bytes) and three of the 8K mode
-    // (18432 bytes): sizes at those edges end the data just before, at and after them; the
-    // longest entry takes several builds in every mode.
+    // One index build serves four blocks of the 4K modes (40960 bytes) and six of the 8K mode
+    // (36864 bytes): sizes at those edges, and at those of fewer blocks, end the data just
+    // before, at and after them; the longest entry takes two builds in every mode.
     const std::uint64_t seed = test::testSeed();
     test::TestEngine t;
     for (test::DataKind kind : {test::DataKind::Text, test::DataKind::Runs}) {
-        for (std::uint32_t size :
-             {18431u, 18432u, 18433u, 20479u, 20480u, 20481u, 36865u, 65280u}) {
+        for (std::uint32_t size : {18431u, 18432u, 18433u, 20479u, 20480u, 20481u, 30720u, 36863u,
+                                   36864u, 36865u, 40959u, 40960u, 40961u, 65280u}) {
             const std::uint64_t caseSeed = seed + 11 * size + static_cast<std::uint64_t>(kind);
             const std::vector<std::uint8_t> data = test::generate(kind, size, caseSeed);
             for (CompressionMode mode : Modes) {
@@ -91,11 +91,13 @@ TEST(Reference, ZerosEarlyInTheSecondBlock) {
 TEST(Reference, IncompressibleDataThatFillsABuild) {
     // Random bytes leave positions unmatched, so the blocks are searched to their last position.
     // A build indexes the most positions where the data ends one byte short of filling its blocks:
-    // those of the 4K modes at 20479 and 40959 bytes, those of the 8K mode at 18431, 36863 and
-    // 55295. Sizes a little below and at these edges, in every mode.
+    // those of the 4K modes (four blocks a build) at 40959 bytes, those of the 8K mode (six
+    // blocks) at 36863. Sizes a little below and at these edges, and at those of fewer blocks,
+    // in every mode.
     const std::uint64_t seed = test::testSeed();
     test::TestEngine t;
-    for (std::uint32_t size : {18431u, 20100u, 20352u, 20479u, 20480u, 36863u, 40959u, 55295u}) {
+    for (std::uint32_t size :
+         {18431u, 20100u, 20352u, 20479u, 20480u, 30719u, 36700u, 36863u, 40800u, 40959u}) {
         const std::vector<std::uint8_t> data = test::generate(test::DataKind::Random, size, seed);
         for (CompressionMode mode : Modes) {
             SCOPED_TRACE(testing::Message()

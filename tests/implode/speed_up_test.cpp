@@ -28,7 +28,8 @@ constexpr Variant Variants[] = {
     {"without the tag scan", static_cast<std::uint8_t>(SpeedUp::TagScan)},
     {"without the early test", static_cast<std::uint8_t>(SpeedUp::EarlyTest)},
     {"without the period walk", static_cast<std::uint8_t>(SpeedUp::PeriodWalk)},
-    {"plain walk", 0x1F},
+    {"without the run-end search", static_cast<std::uint8_t>(SpeedUp::RunEnd)},
+    {"plain walk", 0x3F},
 };
 
 void expectSameWithEachSpeedUpOff(const std::vector<std::uint8_t>& data, const std::string& name) {
@@ -113,6 +114,33 @@ TEST(SpeedUps, ShortPeriodsBrokenByStrayBytes) {
             data.push_back(static_cast<std::uint8_t>(x >> 16));
         }
         expectSameWithEachSpeedUpOff(data, "period " + std::to_string(unit.size()));
+    }
+}
+
+// Binary-like data: stretches of one value of many lengths (so that the value's group is large),
+// each followed by one of a few bytes, between random bytes. Patterns that start with a run then
+// find candidates longer than the run, ties only (some runs just shorter than the pattern's, so
+// that a tie is looked for past several entries), or no run as long. The end bytes include those
+// whose end group shares its key with the group of zeros (6E 1A for 2-byte keys; C3 C3 F4 for
+// 3-byte keys), and the data ends inside a run, where the end group is not indexed.
+TEST(SpeedUps, RunsEndingInFewWays) {
+    const std::uint8_t endings[] = {0x1A, 0x01, 0xF4, 0x48, 0x00};
+    for (const std::uint8_t value : {std::uint8_t{0x00}, std::uint8_t{0x6E}, std::uint8_t{0xC3}}) {
+        std::vector<std::uint8_t> data;
+        std::uint32_t x = 11u + value;
+        while (data.size() < 45000) {
+            x = x * 1103515245u + 12345u;
+            const std::uint32_t kind = (x >> 8) % 8;
+            const std::uint32_t length = kind < 5 ? 2 + (x >> 12) % 12 : 12 + (x >> 12) % 60;
+            append(data, length, value);
+            data.push_back(endings[(x >> 20) % 5]);
+            for (std::uint32_t i = (x >> 24) % 6; i > 0; --i) {
+                x = x * 1103515245u + 12345u;
+                data.push_back(static_cast<std::uint8_t>(x >> 24));
+            }
+        }
+        append(data, 37, value);
+        expectSameWithEachSpeedUpOff(data, "runs of " + std::to_string(value));
     }
 }
 
