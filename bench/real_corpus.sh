@@ -8,7 +8,9 @@
 #
 #   sh bench/real_corpus.sh DIR
 set -eu
-cache=$1
+# An absolute path: some steps run in other directories.
+mkdir -p "$1"
+cache=$(cd "$1" && pwd)
 files=$cache/files
 if [ -f "$files/.complete" ]; then
     echo "$files"
