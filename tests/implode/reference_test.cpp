@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 
 namespace vorlak {
 namespace {
@@ -15,6 +16,27 @@ using test::bytes;
 
 constexpr CompressionMode Modes[] = {CompressionMode::Mode4KA, CompressionMode::Mode4KB,
                                      CompressionMode::Mode8K};
+
+// Each kind of data at each size, in every mode: the engine's stream equals the plain rules'.
+// A case's data comes from seed + step * size + kind, which the trace prints.
+void expectReferenceStreams(std::initializer_list<test::DataKind> kinds,
+                            std::initializer_list<std::uint32_t> sizes, std::uint64_t seed,
+                            std::uint64_t step) {
+    test::TestEngine t;
+    for (test::DataKind kind : kinds) {
+        for (std::uint32_t size : sizes) {
+            const std::uint64_t caseSeed = seed + step * size + static_cast<std::uint64_t>(kind);
+            const std::vector<std::uint8_t> data = test::generate(kind, size, caseSeed);
+            for (CompressionMode mode : Modes) {
+                SCOPED_TRACE(testing::Message()
+                             << test::kindName(kind) << ", " << size << " bytes, seed " << caseSeed
+                             << ", mode " << static_cast<int>(mode));
+                ASSERT_EQ(test::implodeAll(*t.engine, mode, data),
+                          test::referenceImplode(data, mode));
+            }
+        }
+    }
+}
 
 TEST(Reference, GivesTheWorkedStreams) {
     const std::vector<std::uint8_t> abc = {'A', 'B', 'C', 'A', 'B', 'C', 'A', 'B', 'C'};
@@ -31,44 +53,20 @@ TEST(Reference, EngineGivesThePlainRulesStream) {
     const std::uint64_t seed = test::testSeed();
     std::printf("reference comparison with VORLAK_TEST_SEED=%llu\n",
                 static_cast<unsigned long long>(seed));
-    test::TestEngine t;
-    for (test::DataKind kind :
-         {test::DataKind::Random, test::DataKind::SmallAlphabet, test::DataKind::Text,
-          test::DataKind::Runs, test::DataKind::Periodic, test::DataKind::Structured}) {
-        for (std::uint32_t size : {0u, 1u, 2u, 3u, 4u, 100u, 5631u, 6144u, 6145u, 10240u, 12289u}) {
-            const std::uint64_t caseSeed = seed + 7 * size + static_cast<std::uint64_t>(kind);
-            const std::vector<std::uint8_t> data = test::generate(kind, size, caseSeed);
-            for (CompressionMode mode : Modes) {
-                SCOPED_TRACE(testing::Message()
-                             << test::kindName(kind) << ", " << size << " bytes, seed " << caseSeed
-                             << ", mode " << static_cast<int>(mode));
-                ASSERT_EQ(test::implodeAll(*t.engine, mode, data),
-                          test::referenceImplode(data, mode));
-            }
-        }
-    }
+    expectReferenceStreams(
+        {test::DataKind::Random, test::DataKind::SmallAlphabet, test::DataKind::Text,
+         test::DataKind::Runs, test::DataKind::Periodic, test::DataKind::Structured},
+        {0u, 1u, 2u, 3u, 4u, 100u, 5631u, 6144u, 6145u, 10240u, 12289u}, seed, 7);
 }
 
 TEST(Reference, DataAcrossIndexBuilds) {
     // One index build serves four blocks of the 4K modes (40960 bytes) and six of the 8K mode
     // (36864 bytes): sizes at those edges, and at those of fewer blocks, end the data just
     // before, at and after them; the longest entry takes two builds in every mode.
-    const std::uint64_t seed = test::testSeed();
-    test::TestEngine t;
-    for (test::DataKind kind : {test::DataKind::Text, test::DataKind::Runs}) {
-        for (std::uint32_t size : {18431u, 18432u, 18433u, 20479u, 20480u, 20481u, 30720u, 36863u,
-                                   36864u, 36865u, 40959u, 40960u, 40961u, 65280u}) {
-            const std::uint64_t caseSeed = seed + 11 * size + static_cast<std::uint64_t>(kind);
-            const std::vector<std::uint8_t> data = test::generate(kind, size, caseSeed);
-            for (CompressionMode mode : Modes) {
-                SCOPED_TRACE(testing::Message()
-                             << test::kindName(kind) << ", " << size << " bytes, seed " << caseSeed
-                             << ", mode " << static_cast<int>(mode));
-                ASSERT_EQ(test::implodeAll(*t.engine, mode, data),
-                          test::referenceImplode(data, mode));
-            }
-        }
-    }
+    expectReferenceStreams({test::DataKind::Text, test::DataKind::Runs},
+                           {18431u, 18432u, 18433u, 20479u, 20480u, 20481u, 30720u, 36863u, 36864u,
+                            36865u, 40959u, 40960u, 40961u, 65280u},
+                           test::testSeed(), 11);
 }
 
 TEST(Reference, ZerosEarlyInTheSecondBlock) {
