@@ -49,17 +49,18 @@ PlaceResult placeOverPlaceholder(const Directory& directory, const char* tempora
     struct stat made {};
     const bool known = calls.fstat(fd, &made) == 0;
     calls.close(fd);
+    // True while the final name still holds that placeholder; named gets what stands there.
     struct stat named {};
-    if (known && calls.fstatat(directory.fd, finalName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        named.st_dev == made.st_dev && named.st_ino == made.st_ino &&
+    const auto holdsPlaceholder = [&] {
+        return known && calls.fstatat(directory.fd, finalName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+               named.st_dev == made.st_dev && named.st_ino == made.st_ino;
+    };
+    if (holdsPlaceholder() &&
         calls.renameat(directory.fd, temporaryName, directory.fd, finalName) == 0) {
         return PlaceResult::Placed;
     }
     // Only the placeholder made here is taken away again, never what replaced it.
-    if (known && calls.fstatat(directory.fd, finalName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        named.st_dev == made.st_dev && named.st_ino == made.st_ino && named.st_size == 0) {
-        calls.unlinkat(directory.fd, finalName, 0);
-    }
+    if (holdsPlaceholder() && named.st_size == 0) calls.unlinkat(directory.fd, finalName, 0);
     return PlaceResult::Failed;
 }
 

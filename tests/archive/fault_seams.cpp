@@ -30,22 +30,20 @@ void spend(std::int64_t& budget, ssize_t moved) {
     if (budget >= 0 && moved > 0) budget -= moved;
 }
 
+// True when the plan has this open of path fail: interrupted, or of the one that cannot be opened.
+bool openFails(const char* path) {
+    if (interruptNow()) return true;
+    if (faultPlan().unopenable != path) return false;
+    errno = EACCES;
+    return true;
+}
+
 int openUnlessUnopenable(const char* path, int flags, mode_t mode) {
-    if (interruptNow()) return -1;
-    if (faultPlan().unopenable == path) {
-        errno = EACCES;
-        return -1;
-    }
-    return real.open(path, flags, mode);
+    return openFails(path) ? -1 : real.open(path, flags, mode);
 }
 
 int openatUnlessUnopenable(int directoryFd, const char* path, int flags, mode_t mode) {
-    if (interruptNow()) return -1;
-    if (faultPlan().unopenable == path) {
-        errno = EACCES;
-        return -1;
-    }
-    return real.openat(directoryFd, path, flags, mode);
+    return openFails(path) ? -1 : real.openat(directoryFd, path, flags, mode);
 }
 
 // A read that finds the end of the file once the budget is spent.

@@ -36,6 +36,13 @@ std::unique_ptr<ArchiveState> existingArchive(const TempDir& dir, const std::str
     return std::move(loaded.archive);
 }
 
+// The archive W to update: a new one for oldSize 0, else one of oldSize content bytes.
+std::unique_ptr<ArchiveState> archiveOfSize(const TempDir& dir, std::size_t oldSize) {
+    if (oldSize == 0) return newArchive(dir, "W");
+    dir.writeAll(archiveFiles("W", "OLD", entriesOfSize(oldSize, 1)));
+    return existingArchive(dir, "W");
+}
+
 void expectLoadsBack(const TempDir& dir, const std::string& typed, const std::string& content) {
     LoadResult loaded = loadArchive(dir.at(typed));
     EXPECT_EQ(loaded.result.outcome, OpenOutcome::Loaded);
@@ -201,8 +208,7 @@ TEST(WriteArchive, OtherFormThatIsTheWrittenFileStays) {
 TEST(WriteArchive, FinalNameThatIsNoRegularFile) {
     struct Case {
         const char* what;
-        const char* oldBase; // "" for a new archive
-        std::size_t oldSize;
+        std::size_t oldSize; // 0: no archive yet
         std::size_t addedSize;
         const char* blocked; // made a directory, FIFO or link before writing
         // 'd' directory, 'f' FIFO, 'l' link to a directory, 's' link to volume 0, 'm' it and
@@ -210,27 +216,25 @@ TEST(WriteArchive, FinalNameThatIsNoRegularFile) {
         char kind;
     };
     const Case cases[] = {
-        {"one file is a directory", "", 0, 100, "W.$V", 'd'},
-        {"one file is a FIFO", "", 0, 100, "W.$V", 'f'},
-        {"one file links to a directory", "", 0, 100, "W.$V", 'l'},
-        {"volume 2 of a new series is a directory", "", 0, 140000, "W.$V2", 'd'},
-        {"volume 2 of a growing series is a FIFO", "W", 70000, 70000, "W.$V2", 'f'},
-        {"volume 1 of a grown one-file archive is a directory", "W", 30000, 40000, "W.$V1", 'd'},
-        {"volume 1 leads to volume 0", "W", 70000, 1000, "W.$V1", 's'},
-        {"volumes 0 and 1 of a new series lead to one missing file", "", 0, 70000, "W.$V0", 'm'},
+        {"one file is a directory", 0, 100, "W.$V", 'd'},
+        {"one file is a FIFO", 0, 100, "W.$V", 'f'},
+        {"one file links to a directory", 0, 100, "W.$V", 'l'},
+        {"volume 2 of a new series is a directory", 0, 140000, "W.$V2", 'd'},
+        {"volume 2 of a growing series is a FIFO", 70000, 70000, "W.$V2", 'f'},
+        {"volume 1 of a grown one-file archive is a directory", 30000, 40000, "W.$V1", 'd'},
+        {"volume 1 leads to volume 0", 70000, 1000, "W.$V1", 's'},
+        {"volumes 0 and 1 of a new series lead to one missing file", 0, 70000, "W.$V0", 'm'},
         // Names the archive does not have yet are never followed, wherever a link leads.
-        {"new volume 2 of a growing series links to a file", "W", 70000, 70000, "W.$V2", 'i'},
-        {"volume 0 of a grown one-file archive links to a file", "W", 30000, 40000, "W.$V0", 'i'},
-        {"volume 1 of a grown one-file archive leads nowhere", "W", 30000, 40000, "W.$V1", 'n'},
-        {"the series name beside a new one-file archive links to a file", "", 0, 100, "W.$V0", 'i'},
-        {"the series name beside a one-file archive leads nowhere", "W", 1000, 1000, "W.$V0", 'n'},
+        {"new volume 2 of a growing series links to a file", 70000, 70000, "W.$V2", 'i'},
+        {"volume 0 of a grown one-file archive links to a file", 30000, 40000, "W.$V0", 'i'},
+        {"volume 1 of a grown one-file archive leads nowhere", 30000, 40000, "W.$V1", 'n'},
+        {"the series name beside a new one-file archive links to a file", 0, 100, "W.$V0", 'i'},
+        {"the series name beside a one-file archive leads nowhere", 1000, 1000, "W.$V0", 'n'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        if (*c.oldBase != '\0')
-            dir.writeAll(archiveFiles(c.oldBase, "OLD", entriesOfSize(c.oldSize, 1)));
-        auto archive = c.oldSize == 0 ? newArchive(dir, "W") : existingArchive(dir, "W");
+        auto archive = archiveOfSize(dir, c.oldSize);
         const std::string blocked = dir.at(c.blocked);
         ::unlink(blocked.c_str());
         switch (c.kind) {
@@ -304,8 +308,7 @@ TEST(WriteArchive, WriteThatFailsPartWayLeavesTheOldArchive) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        if (c.oldSize > 0) dir.writeAll(archiveFiles("W", "OLD", entriesOfSize(c.oldSize, 1)));
-        auto archive = c.oldSize == 0 ? newArchive(dir, "W") : existingArchive(dir, "W");
+        auto archive = archiveOfSize(dir, c.oldSize);
         const std::string added = entriesOfSize(c.addedSize, 2);
         ASSERT_EQ(archive->image.append(reinterpret_cast<const std::uint8_t*>(added.data()),
                                         added.size()),
