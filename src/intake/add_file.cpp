@@ -6,6 +6,7 @@
 #include "intake/hobeta_input.h"
 #include "intake/plain_input.h"
 #include "platform/file_identity.h"
+#include "platform/file_replace.h"
 
 namespace vorlak {
 
@@ -33,9 +34,8 @@ IntakeStatus addHobetaFile(IntakeContext& context, InputSource& source, const ch
 }
 
 bool isArchiveImage(const IntakeContext& context, const File& file) {
-    FileIdentity identity;
-    return context.archiveImage != nullptr && identityOfFile(file, identity) &&
-           identity == *context.archiveImage;
+    if (context.archiveImage == nullptr) return false;
+    return isSameFile(inspectFile(file), context.archiveImage->device, context.archiveImage->inode);
 }
 
 } // namespace

@@ -24,13 +24,6 @@ bool identityOfPath(const char* path, bool followLink, FileIdentity& identity) {
     return true;
 }
 
-bool identityOfFile(const File& file, FileIdentity& identity) {
-    struct stat info;
-    if (systemCalls().fstat(file.fd, &info) != 0) return false;
-    identity = identityOf(info);
-    return true;
-}
-
 bool identityInDirectory(const Directory& directory, const char* name, FileIdentity& identity) {
     struct stat info;
     if (systemCalls().fstatat(directory.fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;

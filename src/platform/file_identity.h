@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "platform/directory.h"
-#include "platform/file.h"
 
 namespace vorlak {
 
@@ -18,9 +17,6 @@ struct FileIdentity {
 // The identity of what stands at path: with followLink, of the file a symbolic link there
 // leads to; without, of the link itself. False when nothing can be examined there.
 [[nodiscard]] bool identityOfPath(const char* path, bool followLink, FileIdentity& identity);
-
-// The identity of an open file.
-[[nodiscard]] bool identityOfFile(const File& file, FileIdentity& identity);
 
 // The identity of what stands under name in the directory, a link not followed.
 [[nodiscard]] bool identityInDirectory(const Directory& directory, const char* name,
