@@ -26,25 +26,23 @@ void repair(Bytes& image, ImageFormat format) {
         if (image.size() > TrdImageSize) image.resize(TrdImageSize);
         return;
     }
-    if (image.size() < SclSignatureSize + 1) image.resize(SclSignatureSize + 1);
+    if (image.size() < sclDataStart(0)) image.resize(sclDataStart(0));
     std::memcpy(image.data(), SclSignature, SclSignatureSize);
     image[SclSignatureSize] =
         static_cast<std::uint8_t>(std::min<std::size_t>(image[SclSignatureSize], DiskMaxFiles));
     const std::size_t count = image[SclSignatureSize];
-    std::size_t end = SclSignatureSize + 1 + count * SclEntrySize;
+    std::size_t end = sclDataStart(count);
     image.resize(std::max(image.size(), end));
     // At most 64 sectors of data in all, so that each run stays small and fast.
     std::size_t budget = 64;
     for (std::size_t i = 0; i < count; ++i) {
-        std::uint8_t& sectors = image[SclSignatureSize + 1 + i * SclEntrySize + 13];
+        std::uint8_t& sectors = image[sclDataStart(i) + HobetaField::SizeLow];
         sectors = static_cast<std::uint8_t>(std::min<std::size_t>(sectors, budget));
         budget -= sectors;
         end += SectorSize * sectors;
     }
     image.resize(end + SclChecksumSize);
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < end; ++i) sum += image[i];
-    writeLe32(image.data() + end, sum);
+    writeLe32(image.data() + end, sclSum(image.data(), end));
 }
 
 } // namespace
@@ -69,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "only an .scl has a sum");
     require(catalogue.count <= DiskMaxFiles, "at most 128 entries");
 
-    std::uint64_t sclData = SclSignatureSize + 1 + catalogue.count * SclEntrySize;
+    std::uint64_t sclData = sclDataStart(catalogue.count);
     for (std::size_t i = 0; i < catalogue.count; ++i) {
         const ImageEntry& entry = catalogue.entries[i];
         require(entry.dataSize == entry.sectors * SectorSize, "an entry spans its sectors");

@@ -26,13 +26,11 @@ void mend(Bytes& image, ImageFormat format) {
         image[TrdSystemField::Offset + TrdSystemField::DiskType] = DiskType80Tracks2Sides;
         return;
     }
-    if (image.size() < SclSignatureSize + 1 + SclChecksumSize)
-        image.resize(SclSignatureSize + 1 + SclChecksumSize);
+    if (image.size() < sclDataStart(0) + SclChecksumSize)
+        image.resize(sclDataStart(0) + SclChecksumSize);
     std::memcpy(image.data(), SclSignature, SclSignatureSize);
     const std::size_t end = image.size() - SclChecksumSize;
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < end; ++i) sum += image[i];
-    writeLe32(image.data() + end, sum);
+    writeLe32(image.data() + end, sclSum(image.data(), end));
 }
 
 bool sameFields(const ImageEntry& a, const ImageEntry& b) {

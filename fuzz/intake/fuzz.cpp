@@ -56,12 +56,14 @@ void checkImageIntake(State& state, std::span<const std::uint8_t> bytes, ImageFo
             if (entry.deleted) continue;
             const HobetaHeader hobeta = imageEntryHobetaHeader(entry);
             const auto data = imageEntryData(bytes, entry);
-            found = entry.sectors == 0
-                        ? decoded.size == HobetaHeaderSize &&
-                              std::memcmp(state.unpacked.data(), hobeta.data(), 17) == 0
-                        : std::memcmp(header, hobeta.data(), 13) == 0 &&
-                              header[13] == entry.sectors && decoded.size <= data.size() &&
-                              std::memcmp(state.unpacked.data(), data.data(), decoded.size) == 0;
+            found =
+                entry.sectors == 0
+                    ? decoded.size == HobetaHeaderSize &&
+                          std::memcmp(state.unpacked.data(), hobeta.data(), HobetaHeaderSize) == 0
+                    : std::memcmp(header, hobeta.data(), EntryField::Sectors) == 0 &&
+                          header[EntryField::Sectors] == entry.sectors &&
+                          decoded.size <= data.size() &&
+                          std::memcmp(state.unpacked.data(), data.data(), decoded.size) == 0;
         }
         require(found, "each entry is a file of the image, in catalogue order");
         at +=

@@ -16,7 +16,7 @@ namespace {
 
 // A path buffer of the platform's length, filled with prefix and name; false (after a
 // warning) when they do not fit.
-struct PathBuffer {
+struct JoinedPath {
     std::array<char, MaxPathLength + 1> text{};
 
     bool join(std::string_view prefix, const char* name) {
@@ -38,7 +38,7 @@ IntakeStatus addMatches(const NameListing& listing, std::string_view prefix,
                         const char* namePattern, Add add) {
     std::vector<std::uint32_t> matches;
     matchListing(listing, namePattern, matches);
-    PathBuffer path;
+    JoinedPath path;
     for (const std::uint32_t index : matches) {
         const char* name = listingName(listing, index);
         if (isArchiveVolumeName(name) || !path.join(prefix, name)) continue;

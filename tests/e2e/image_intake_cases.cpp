@@ -168,12 +168,9 @@ TEST(ImageIntake, DamagedImagesAreNamedAndTheirFilesSkipped) {
     outside[16 * 2 + 15] = static_cast<char>(200); // boot's first track: beyond the 160
     std::string noId = trdImage(DiskFiles);
     noId[TrdSystemSector + 0xE7] = 0;
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i + 4 < badSum.size(); ++i)
-        sum += static_cast<unsigned char>(badSum[i]);
     char sumText[64];
     std::snprintf(sumText, sizeof sumText, "(0x%08X stored, 0x%08X computed)",
-                  le32(badSum, badSum.size() - 4), sum);
+                  le32(badSum, badSum.size() - 4), sclByteSum(badSum, badSum.size() - 4));
 
     TempDir dir;
     dir.write("bad.scl", badSum);

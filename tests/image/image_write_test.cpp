@@ -44,12 +44,6 @@ std::vector<CatalogueFile> trdFiles(const std::string& trd) {
     return files;
 }
 
-std::uint32_t sumOf(const std::string& bytes, std::size_t n) {
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < n; ++i) sum += byteAt(bytes, i);
-    return sum;
-}
-
 std::vector<CatalogueFile> sclFiles(const std::string& scl) {
     std::vector<CatalogueFile> files;
     EXPECT_EQ(scl.substr(0, 8), "SINCLAIR");
@@ -63,7 +57,7 @@ std::vector<CatalogueFile> sclFiles(const std::string& scl) {
         files.push_back(f);
     }
     EXPECT_EQ(at + 4, scl.size());
-    EXPECT_EQ(le32(scl, at), sumOf(scl, at)) << "checksum";
+    EXPECT_EQ(le32(scl, at), sclByteSum(scl, at)) << "checksum";
     return files;
 }
 
@@ -422,7 +416,7 @@ TEST(ImageWrite, DamagedImagesAndVolumesAreReportedAndLeftAlone) {
          "\nCreating Vorlak archive: GAMES   \n\n", 0},
         {"bad checksum", "d.scl", badScl,
          "\nError: damaged disk image d.scl: bad checksum (" + hex(le32(badScl, end)) +
-             " stored, " + hex(sumOf(badScl, end)) + " computed)\n",
+             " stored, " + hex(sclByteSum(badScl, end)) + " computed)\n",
          255},
         {"unknown disk type", "d.trd", noType,
          "\nError: damaged disk image d.trd: unknown disk type 0x00\n", 255},

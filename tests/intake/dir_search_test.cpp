@@ -8,9 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "implode/imploder.h"
 #include "intake/intake.h"
-#include "intake/pattern_listings.h"
+#include "intake_rig.h"
 #include "platform/dir_search.h"
 #include "platform/path_limits.h"
 #include "platform/system_calls.h"
@@ -116,21 +115,16 @@ TEST(DirSearch, EachDirectoryIsReadOncePerRun) {
         ++opened;
         return ::opendir(path);
     };
-    auto image = std::make_unique<ArchiveImage>();
-    auto buffers = std::make_unique<EntryBuffers>();
-    auto engine = std::make_unique<Imploder>();
-    const IntakeOptions options;
-    PatternListings listings;
-    IntakeContext context{*image, options, *engine, *buffers, listings};
+    auto rig = std::make_unique<test::IntakeRig>();
     testing::internal::CaptureStdout();
     for (const char* name : {"/A.$C", "/B.$C", "/C.$C", "/?.$C", "/D.$C", "/A.$C"})
-        EXPECT_EQ(addPattern(context, (dir.path() + name).c_str()), IntakeStatus::Added);
+        EXPECT_EQ(addPattern(rig->context, (dir.path() + name).c_str()), IntakeStatus::Added);
     const std::string out = testing::internal::GetCapturedStdout();
     resetSystemCalls();
     EXPECT_EQ(opened, 1);
     Names names;
-    const std::string content(reinterpret_cast<const char*>(image->bytes.data()),
-                              image->appendPosition);
+    const std::string content(reinterpret_cast<const char*>(rig->image.bytes.data()),
+                              rig->image.appendPosition);
     for (const test::EntryView& entry : test::parseEntries(content)) names.push_back(entry.name);
     EXPECT_EQ(names, (Names{"A       ", "B       ", "C       ", "A       ", "B       ", "C       ",
                             "A       "}))
@@ -161,19 +155,14 @@ TEST(DirSearch, JoinedPathTooLongIsSkippedWithAWarning) {
     }
     ::close(fd);
 
-    auto image = std::make_unique<ArchiveImage>();
-    auto buffers = std::make_unique<EntryBuffers>();
-    auto engine = std::make_unique<Imploder>();
-    const IntakeOptions options;
-    PatternListings listings;
-    IntakeContext context{*image, options, *engine, *buffers, listings};
+    auto rig = std::make_unique<test::IntakeRig>();
     testing::internal::CaptureStdout();
-    EXPECT_EQ(addPattern(context, (prefix + "*").c_str()), IntakeStatus::Added);
+    EXPECT_EQ(addPattern(rig->context, (prefix + "*").c_str()), IntakeStatus::Added);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.substr(0, out.find('\n') + 1),
               "Warning: path too long, skipping file " + prefix + longName + "\n");
     EXPECT_NE(out.find("  Adding: short    b"), std::string::npos);
-    EXPECT_EQ(image->appendPosition, 22u + 4u);
+    EXPECT_EQ(rig->image.appendPosition, 22u + 4u);
 
     // The temporary directory's removal goes by full paths; this one has none.
     const int deepest = ::open(prefix.c_str(), O_DIRECTORY | O_RDONLY);

@@ -11,24 +11,15 @@
 #include "implode/imploder.h"
 #include "intake/add_entry.h"
 #include "intake/add_file.h"
-#include "intake/pattern_listings.h"
+#include "intake_rig.h"
 #include "support/e2e.h"
 #include "support/format_bytes.h"
 
 namespace vorlak {
 namespace {
 
+using test::IntakeRig;
 using test::noiseBytes;
-
-// The run's fixed state, fresh for every test.
-struct IntakeRig {
-    ArchiveImage image;
-    EntryBuffers buffers;
-    Imploder engine;
-    IntakeOptions options;
-    PatternListings listings;
-    IntakeContext context{image, options, engine, buffers, listings};
-};
 
 class EntryTest : public ::testing::Test {
   protected:

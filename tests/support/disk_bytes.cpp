@@ -66,10 +66,14 @@ std::string sclImage(const std::vector<DiskFile>& files) {
     return image;
 }
 
-void resealScl(std::string& image) {
+std::uint32_t sclByteSum(const std::string& bytes, std::size_t n) {
     std::uint32_t sum = 0;
-    for (std::size_t i = 0; i + 4 < image.size(); ++i) sum += static_cast<unsigned char>(image[i]);
-    putLe32(image, image.size() - 4, sum);
+    for (std::size_t i = 0; i < n; ++i) sum += static_cast<unsigned char>(bytes[i]);
+    return sum;
+}
+
+void resealScl(std::string& image) {
+    putLe32(image, image.size() - 4, sclByteSum(image, image.size() - 4));
 }
 
 } // namespace vorlak::test

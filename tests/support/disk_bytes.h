@@ -2,6 +2,8 @@
 // an 80-track two-sided .trd with its files laid from track 1 on, or an .scl file list.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,9 @@ std::string trdImage(const std::vector<DiskFile>& files, const std::string& labe
 
 // The files' 14-byte headers after "SINCLAIR" and the count, the sectors, and the sum.
 std::string sclImage(const std::vector<DiskFile>& files);
+
+// The .scl sum of the first n bytes: each byte added up.
+std::uint32_t sclByteSum(const std::string& bytes, std::size_t n);
 
 // The .scl sum over the image but its last four bytes, stored again after a test changed it.
 void resealScl(std::string& image);
