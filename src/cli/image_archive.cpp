@@ -14,30 +14,18 @@ namespace vorlak {
 
 namespace {
 
-enum class ImageRead : std::uint8_t { Read, Failed, TooLong };
-
-ImageRead readImageFile(const char* path, DiskBytes& image, std::uint64_t& size) {
-    File file;
-    if (!openForReading(file, path)) return ImageRead::Failed;
-    ImageRead read = ImageRead::Failed;
-    if (fileSize(file, size)) {
-        if (size > image.bytes.size()) {
-            read = ImageRead::TooLong;
-        } else {
-            image.size = readBytes(file, image.bytes.data(), size);
-            if (image.size == size) read = ImageRead::Read;
-        }
-    }
-    closeFile(file);
-    return read;
+// Reads the image file at path into image; its size is the file's size once that is known.
+WholeFile readImageFile(const char* path, DiskBytes& image) {
+    const WholeFile whole = readWholeFile(path, image.bytes);
+    image.size = whole.outcome == WholeRead::Read ? static_cast<std::size_t>(whole.size) : 0;
+    return whole;
 }
 
 // Nothing else has written the image since it was read (or made it, when it was missing): the
 // update is built on what is there. fresh serves as scratch space.
 bool imageUnchanged(ImagePlace& place) {
     if (!place.exists) return inspectPath(place.path.data()).kind == PathKind::Missing;
-    std::uint64_t size = 0;
-    return readImageFile(place.path.data(), place.fresh, size) == ImageRead::Read &&
+    return readImageFile(place.path.data(), place.fresh).outcome == WholeRead::Read &&
            std::equal(place.old.content().begin(), place.old.content().end(),
                       place.fresh.content().begin(), place.fresh.content().end());
 }
@@ -76,13 +64,16 @@ ImageOpenResult openArchiveInImage(ImagePlace& place, ArchiveState& archive,
         result.archive.outcome = OpenOutcome::New;
         return result;
     }
-    std::uint64_t size = 0;
-    switch (readImageFile(place.path.data(), place.old, size)) {
-    case ImageRead::Read: break;
-    case ImageRead::Failed: result.outcome = ImageOpenOutcome::CantRead; return result;
-    case ImageRead::TooLong:
+    const WholeFile whole = readImageFile(place.path.data(), place.old);
+    switch (whole.outcome) {
+    case WholeRead::Read: break;
+    case WholeRead::CantOpen:
+    case WholeRead::CantSize:
+    case WholeRead::CantRead: result.outcome = ImageOpenOutcome::CantRead; return result;
+    case WholeRead::TooLong:
         result.outcome = ImageOpenOutcome::Damaged;
-        result.check = {ImageStatus::TooLong, place.format, 0, imageMaxSize(place.format), size};
+        result.check = {ImageStatus::TooLong, place.format, 0, imageMaxSize(place.format),
+                        whole.size};
         return result;
     }
     // A bad .scl checksum leaves the catalogue readable, but an image that is wrong somewhere

@@ -51,27 +51,26 @@ IntakeStatus addMatches(const NameListing& listing, std::string_view prefix,
 // after a warning when it cannot be read or is damaged.
 bool loadImage(PatternListings& listings, const std::string& path, ImageFormat format) {
     listings.loadedImage.clear();
-    File file;
-    if (!openForReading(file, path.c_str())) {
-        printPathWarning("Warning: can't open file ", path);
-        return false;
-    }
-    std::uint64_t size = 0;
+    listings.loadedSize = 0;
+    if (listings.bytes.size() < ImageMaxSize) listings.bytes.resize(ImageMaxSize);
+    const WholeFile whole = readWholeFile(path.c_str(), listings.bytes);
     ImageCheck check;
-    bool read = fileSize(file, size);
-    if (!read) {
+    switch (whole.outcome) {
+    case WholeRead::Read:
+        listings.loadedSize = static_cast<std::size_t>(whole.size);
+        check = readImage(listings.loaded(), format, listings.catalogue);
+        break;
+    case WholeRead::CantOpen: printPathWarning("Warning: can't open file ", path); return false;
+    case WholeRead::CantSize:
         printPathWarning("Warning: can't get size of file ", path);
-    } else if (size > ImageMaxSize) {
-        check = {ImageStatus::TooLong, format, 0, imageMaxSize(format), size};
-    } else {
-        listings.bytes.resize(static_cast<std::size_t>(size));
-        read = readBytes(file, listings.bytes.data(), listings.bytes.size()) == size;
-        if (!read) printPathWarning("Warning: can't read disk image ", path);
+        return false;
+    case WholeRead::CantRead:
+        printPathWarning("Warning: can't read disk image ", path);
+        return false;
+    case WholeRead::TooLong:
+        check = {ImageStatus::TooLong, format, 0, imageMaxSize(format), whole.size};
+        break;
     }
-    closeFile(file);
-    if (!read) return false;
-    if (check.status == ImageStatus::Valid)
-        check = readImage(listings.bytes, format, listings.catalogue);
     if (check.status != ImageStatus::Valid) {
         std::array<char, 120> text{};
         describeImageCheck(check, text);
@@ -119,7 +118,7 @@ IntakeStatus addImageFiles(IntakeContext& context, const std::string& imagePath,
             if (listing.entries[index] >= listings.catalogue.count) return IntakeStatus::Skipped;
             const ImageEntry& entry = listings.catalogue.entries[listing.entries[index]];
             const HobetaHeader header = imageEntryHobetaHeader(entry);
-            InputSource source = memoryInput(header, imageEntryData(listings.bytes, entry));
+            InputSource source = memoryInput(header, imageEntryData(listings.loaded(), entry));
             return addOpenFile(context, source, path,
                                HobetaHeaderSize + std::uint64_t{entry.dataSize});
         });

@@ -69,6 +69,23 @@ std::size_t readBytes(File& file, void* destination, std::size_t n) {
                        });
 }
 
+WholeFile readWholeFile(const char* path, std::span<std::uint8_t> buffer) {
+    WholeFile whole;
+    File file;
+    if (!openForReading(file, path)) return whole;
+    if (!fileSize(file, whole.size)) {
+        whole.outcome = WholeRead::CantSize;
+    } else if (whole.size > buffer.size()) {
+        whole.outcome = WholeRead::TooLong;
+    } else {
+        const auto n = static_cast<std::size_t>(whole.size);
+        whole.outcome =
+            readBytes(file, buffer.data(), n) == n ? WholeRead::Read : WholeRead::CantRead;
+    }
+    closeFile(file);
+    return whole;
+}
+
 bool rewindFile(File& file) {
     return file.fd >= 0 && systemCalls().lseek(file.fd, 0, SEEK_SET) == 0;
 }

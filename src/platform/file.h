@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace vorlak {
 
@@ -25,6 +26,18 @@ struct File {
 // Reads up to n bytes, looping over short reads and EINTR; returns how many arrived
 // (fewer than n at the end of the file or after an error).
 [[nodiscard]] std::size_t readBytes(File& file, void* destination, std::size_t n);
+
+// How reading a whole file into a buffer went.
+enum class WholeRead : std::uint8_t { Read, CantOpen, CantSize, TooLong, CantRead };
+
+struct WholeFile {
+    WholeRead outcome = WholeRead::CantOpen;
+    std::uint64_t size = 0; // the file's size, once it is known (also when TooLong)
+};
+
+// Opens path, reads all of it into buffer and closes it; a file larger than the buffer is
+// TooLong and is not read.
+[[nodiscard]] WholeFile readWholeFile(const char* path, std::span<std::uint8_t> buffer);
 
 // Sets the read position back to the first byte.
 [[nodiscard]] bool rewindFile(File& file);

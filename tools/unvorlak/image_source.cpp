@@ -28,24 +28,6 @@ bool isImagePath(const char* path, ImageFormat& format) {
     return imageFormatOfName(path, format) && inspectPath(path).kind == PathKind::Regular;
 }
 
-enum class ImageRead : std::uint8_t { Read, Failed, TooLong };
-
-ImageRead readImageFile(const char* path, ImageBuffer& buffer) {
-    File file;
-    std::uint64_t size = 0;
-    ImageRead read = ImageRead::Failed;
-    if (openForReading(file, path) && fileSize(file, size)) {
-        if (size > buffer.bytes.size()) {
-            read = ImageRead::TooLong;
-        } else {
-            buffer.size = readBytes(file, buffer.bytes.data(), static_cast<std::size_t>(size));
-            if (buffer.size == size) read = ImageRead::Read;
-        }
-    }
-    closeFile(file);
-    return read;
-}
-
 // "GAMES, TOOLS": the archives an image holds, by their internal names as typed after '/'.
 void listArchives(const ImageCatalogue& catalogue, const ImageArchiveList& list, char* text,
                   std::size_t room) {
@@ -65,10 +47,14 @@ bool openImage(const char* path, ImageFormat format, ImageBuffer& buffer, Recove
                std::span<char> why) {
     why[0] = '\0';
     errno = 0;
-    switch (readImageFile(path, buffer)) {
-    case ImageRead::Read: break;
-    case ImageRead::Failed: put(why, "%s", reasonSuffix(errno).data()); return false;
-    case ImageRead::TooLong: put(why, ": longer than any disk image"); return false;
+    const WholeFile whole = readWholeFile(path, buffer.bytes);
+    buffer.size = whole.outcome == WholeRead::Read ? static_cast<std::size_t>(whole.size) : 0;
+    switch (whole.outcome) {
+    case WholeRead::Read: break;
+    case WholeRead::CantOpen:
+    case WholeRead::CantSize:
+    case WholeRead::CantRead: put(why, "%s", reasonSuffix(errno).data()); return false;
+    case WholeRead::TooLong: put(why, ": longer than any disk image"); return false;
     }
     const ImageCheck check =
         readImage(std::span(buffer.bytes.data(), buffer.size), format, buffer.catalogue);
