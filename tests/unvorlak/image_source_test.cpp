@@ -6,6 +6,7 @@
 #include "support/disk_bytes.h"
 #include "support/e2e.h"
 #include "support/format_bytes.h"
+#include "text_count.h"
 
 namespace vorlak::test {
 namespace {
@@ -32,13 +33,6 @@ DiskFile plainFile(const std::string& name, const std::string& data) {
 std::vector<DiskFile> operator+(std::vector<DiskFile> a, const std::vector<DiskFile>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
-}
-
-std::size_t count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
 }
 
 // The data of every entry of content, one after the other, as -p writes them.

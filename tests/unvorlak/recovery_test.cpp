@@ -11,18 +11,12 @@
 #include "support/e2e.h"
 #include "support/format_bytes.h"
 #include "test_data.h"
+#include "text_count.h"
 
 namespace vorlak::test {
 namespace {
 
 const std::string Searching = "\nSearching Vorlak archive: TESTS   \n\n";
-
-std::size_t count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
 
 // A small archive: A imploded, B imploded, C stored, and the offset of C's record.
 struct Small {

@@ -9,16 +9,10 @@
 #include "support/format_bytes.h"
 #include "support/zip_check.h"
 #include "test_data.h"
+#include "text_count.h"
 
 namespace vorlak::test {
 namespace {
-
-std::size_t count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
 
 // The Hobeta inputs, all with zero filler: every mode, a stored entry, a BASIC program, an
 // entry whose length does not give its sector count, and two large ones that need volumes.

@@ -1,16 +1,8 @@
 #include "archive_files.h"
 
-#include <cstring>
-
 namespace vorlak {
 
 namespace {
-
-void copyName(PathBuffer& name, const char* path) {
-    const std::size_t n = strnlen(path, name.size() - 1);
-    std::memcpy(name.data(), path, n);
-    name[n] = '\0';
-}
 
 void keepSafe(const char* path, ArchiveFiles& files) {
     for (const bool followLink : {false, true}) {
@@ -32,7 +24,7 @@ void findArchiveFiles(const VolumeSet& set, ArchiveFiles& files) {
             const VolumeFile& file = set.files[k];
             if (file.place != place || (!file.present && !file.unreadable)) continue;
             keepSafe(file.label.data(), files);
-            if (!file.behindEnd) copyName(files.names[files.count++], file.label.data());
+            if (!file.behindEnd) copyPath(files.names[files.count++], file.label.data());
         }
     }
 }
@@ -43,7 +35,7 @@ void findImageFiles(std::span<const char* const> given, std::span<const char* co
     files.images = true;
     for (const char* image : given) keepSafe(image, files);
     for (const char* image : used) {
-        if (files.count < files.names.size()) copyName(files.names[files.count++], image);
+        if (files.count < files.names.size()) copyPath(files.names[files.count++], image);
     }
 }
 

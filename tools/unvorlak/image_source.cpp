@@ -69,6 +69,15 @@ bool openImage(const char* path, ImageFormat format, ImageBuffer& buffer, Recove
     return false;
 }
 
+// Reads the image at path, of the format its name gives; false with what is wrong in why when
+// it is not there or cannot be read.
+bool loadImage(const char* path, ImageBuffer& buffer, RecoveryReport& report, std::span<char> why) {
+    ImageFormat format{};
+    if (isImagePath(path, format) && openImage(path, format, buffer, report, why)) return true;
+    if (inspectPath(path).kind != PathKind::Regular) put(why, ": no such image file");
+    return false;
+}
+
 void putImageVolume(const char* path, const ImageBuffer& buffer, const ImageEntry& entry,
                     std::size_t k, VolumeSet& set) {
     char name[ImageEntryFileNameSize];
@@ -123,10 +132,7 @@ ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
     const char* first = place.image.data();
     std::array<char, 200> why{};
     // The first disk that can be read begins what is read: a disk given before it is lost.
-    for (;;) {
-        ImageFormat format{};
-        if (isImagePath(first, format) && openImage(first, format, buffer, report, why)) break;
-        if (inspectPath(first).kind != PathKind::Regular) put(why, ": no such image file");
+    while (!loadImage(first, buffer, report, why)) {
         if (moreImages.empty()) {
             put(message, "\nError: can't open archive %s%s\n", first, why.data());
             result.outcome = ImageGather::Failed;
@@ -217,11 +223,9 @@ ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
     archive.nameLength = strnlen(archive.name.data(), archive.name.size());
 
     for (const char* image : moreImages) {
-        ImageFormat format{};
-        if (!isImagePath(image, format) || !openImage(image, format, buffer, report, why)) {
+        if (!loadImage(image, buffer, report, why)) {
             // A disk of the series that is not there or cannot be read: what it held is lost,
             // and the walk goes on with the next one after a gap.
-            if (inspectPath(image).kind != PathKind::Regular) put(why, ": no such image file");
             if (k == MaxVolumes) {
                 reportProblem(report, "%s can't be read%s: its volumes are lost", image,
                               why.data());

@@ -253,12 +253,18 @@ void loseEntry(Walk& walk, const EntryFields& fields, std::uint32_t end) {
     lose(walk, lost);
 }
 
+// The entry at p lies whole before end, its fields are plausible and its data decode to its CRC.
+bool soundBefore(Walk& walk, std::uint32_t p, std::uint32_t end) {
+    if (end - p < EntryHeaderSize) return false;
+    const EntryFields fields = readEntryFields(at(walk, p));
+    return plausible(fields) && end - p - EntryHeaderSize >= fields.packedSize &&
+           decodesToCrc(walk, fields, p);
+}
+
 // The first entry in [from, end) that is whole, plausible and confirmed by its CRC.
 bool findEntry(Walk& walk, std::uint32_t from, std::uint32_t end, std::uint32_t& found) {
     for (std::uint32_t q = from; end - q >= EntryHeaderSize && q < end; ++q) {
-        const EntryFields fields = readEntryFields(at(walk, q));
-        if (!plausible(fields) || end - q - EntryHeaderSize < fields.packedSize) continue;
-        if (decodesToCrc(walk, fields, q)) {
+        if (soundBefore(walk, q, end)) {
             found = q;
             return true;
         }
@@ -318,20 +324,15 @@ bool readAsFull(Walk& walk, std::uint32_t end, const char* what) {
         return false;
     }
     walk.endsContent[k] = false;
-    walk.report.damaged = true;
-    problem(walk.report, "%s: length field %u, yet %s runs on past it; read as %u", label(walk, k),
-            walk.avail[k], what, Capacity);
+    reportProblem(walk.report, "%s: length field %u, yet %s runs on past it; read as %u",
+                  label(walk, k), walk.avail[k], what, Capacity);
     walk.avail[k] = Capacity;
     return true;
 }
 
 // The entry at p is whole and its data decode to its CRC.
 bool soundAt(Walk& walk, std::uint32_t p) {
-    const std::uint32_t end = runEnd(walk, p);
-    if (end - p < EntryHeaderSize) return false;
-    const EntryFields fields = readEntryFields(at(walk, p));
-    return plausible(fields) && end - p - EntryHeaderSize >= fields.packedSize &&
-           decodesToCrc(walk, fields, p);
+    return soundBefore(walk, p, runEnd(walk, p));
 }
 
 void swapPlaces(Walk& walk, std::size_t a, std::size_t b) {
@@ -361,9 +362,9 @@ bool reorderFor(Walk& walk, std::uint32_t p, std::uint32_t claimedEnd, bool impo
         if (walk.avail[j] == 0) continue;
         swapPlaces(walk, m, j);
         if (soundAt(walk, p)) {
-            walk.report.damaged = true;
-            problem(walk.report, "%s follows %s: the volumes are out of order; read in this order",
-                    label(walk, m), label(walk, m - 1));
+            reportProblem(walk.report,
+                          "%s follows %s: the volumes are out of order; read in this order",
+                          label(walk, m), label(walk, m - 1));
             return true;
         }
         swapPlaces(walk, m, j);
@@ -448,8 +449,7 @@ void walkEntries(Walk& walk) {
         const bool sound = decodesToCrc(walk, fields, p);
         if (!sound && reorderFor(walk, p, dataEnd, false)) continue;
         if (!append(walk, p, dataEnd - p)) {
-            problem(walk.report, "too many entries to hold; the rest is left out");
-            walk.report.damaged = true;
+            reportProblem(walk.report, "too many entries to hold; the rest is left out");
             return;
         }
         if (sound || dataEnd == end) {
@@ -466,11 +466,10 @@ void walkEntries(Walk& walk) {
         std::uint32_t found = 0;
         if (findEntry(walk, p + EntryHeaderSize, end, found)) {
             if (found < dataEnd) {
-                walk.report.damaged = true;
-                problem(walk.report,
-                        "%s: damaged: an entry found at offset %u of %s lies inside it",
-                        hobetaFileName(fields).data(), fileOffset(found),
-                        label(walk, found / Capacity));
+                reportProblem(walk.report,
+                              "%s: damaged: an entry found at offset %u of %s lies inside it",
+                              hobetaFileName(fields).data(), fileOffset(found),
+                              label(walk, found / Capacity));
             }
             loseBytes(walk, dataEnd, found);
             p = found;

@@ -93,7 +93,6 @@ int loadStrictly(UnvorlakRun& run, bool silent) {
 // later one is missing as far as the load can tell. A file whose bytes stop short of its size
 // while they are read is an invalid one.
 int failUnreadable(UnvorlakRun& run, std::size_t k, bool silent) {
-    clearRecoveryReport(run.recovery);
     const VolumeFile& first = run.volumes.files[0];
     if (k > 0 && first.present && first.headerBytes == HobetaHeaderSize && !silent) {
         InternalName name{};
@@ -130,6 +129,22 @@ bool lostFirstDisk(const UnvorlakOptions& options, ImageArchiveName& place) {
     return true;
 }
 
+// The archive typed is one stored in disk images, or the first disk of such a series, lost:
+// place says where it is.
+bool archiveInImages(const UnvorlakOptions& options, ImageArchiveName& place) {
+    return findImageArchive(options.archive, place) || lostFirstDisk(options, place);
+}
+
+// Reads every entry of the volumes gathered in run.volumes that is intact into the archive's
+// image, adding to run.recovery what was wrong.
+void recoverVolumes(UnvorlakRun& run) {
+    ArchiveState& archive = run.archive;
+    archive.mode = run.volumes.series ? VolumeMode::Multi : VolumeMode::Single;
+    archive.image.appendPosition = 0;
+    recoverArchive(run.volumes, archive.image, run.recovery,
+                   {fileData(run), run.file.size() - HobetaHeaderSize});
+}
+
 // The archive stored in disk images: the images that follow the first one on the command line
 // are taken from the names.
 int loadFromImages(UnvorlakRun& run, UnvorlakOptions& options, const ImageArchiveName& place,
@@ -140,11 +155,8 @@ int loadFromImages(UnvorlakRun& run, UnvorlakOptions& options, const ImageArchiv
                                         options.patterns.begin() + static_cast<long>(images));
     options.patterns.erase(options.patterns.begin(),
                            options.patterns.begin() + static_cast<long>(images));
-    RecoveryReport& report = run.recovery;
-    clearRecoveryReport(report);
-    ArchiveState& archive = run.archive;
     const ImageGatherResult gathered =
-        gatherImageVolumes(place, more, run.imageBuffer, run.volumes, archive, report);
+        gatherImageVolumes(place, more, run.imageBuffer, run.volumes, run.archive, run.recovery);
     switch (gathered.outcome) {
     case ImageGather::Gathered: break;
     case ImageGather::Failed:
@@ -154,10 +166,7 @@ int loadFromImages(UnvorlakRun& run, UnvorlakOptions& options, const ImageArchiv
         errorPrint("%s", gathered.message.data());
         return UnvorlakStatus::NoArchive;
     }
-    archive.mode = run.volumes.series ? VolumeMode::Multi : VolumeMode::Single;
-    archive.image.appendPosition = 0;
-    recoverArchive(run.volumes, archive.image, report,
-                   {fileData(run), run.file.size() - HobetaHeaderSize});
+    recoverVolumes(run);
     std::vector<const char*> given{place.image.data()};
     given.insert(given.end(), more.begin(), more.end());
     findImageFiles(given, {gathered.used.data(), gathered.usedCount}, run.files);
@@ -166,34 +175,23 @@ int loadFromImages(UnvorlakRun& run, UnvorlakOptions& options, const ImageArchiv
 
 // Finds the archive's files as vorlak names them and reads every entry that is intact, going
 // on past damage and missing volumes; each problem is one warning on standard error. A sound
-// archive loads exactly as vorlak loads it. The archive is named as vorlak names it, except
-// when standard output carries data (-p) or when asked to be quiet.
-int loadUnlocked(UnvorlakRun& run, UnvorlakOptions& options) {
+// archive loads exactly as vorlak loads it.
+int loadFromHost(UnvorlakRun& run, const UnvorlakOptions& options, bool silent) {
     ArchiveState& archive = run.archive;
-    const bool silent = options.quiet || dataOnStandardOutput(options);
-    ImageArchiveName place;
-    if (findImageArchive(options.archive, place) || lostFirstDisk(options, place))
-        return loadFromImages(run, options, place, silent);
     if (!setArchiveName(archive, options.archive)) {
         errorPrint("\nError: archive name too long\n");
         return UnvorlakStatus::Unusable;
     }
-    if (!settleArchiveName(archive) || !gatherHostVolumes(archive, run.volumes)) {
-        clearRecoveryReport(run.recovery);
+    if (!settleArchiveName(archive) || !gatherHostVolumes(archive, run.volumes))
         return loadStrictly(run, silent);
-    }
     // A file that is there but cannot be read is no damage to work around: the load fails
     // as vorlak's does, naming it.
     const auto& files = run.volumes.files;
     for (std::size_t k = 0; k < run.volumes.count; ++k) {
         if (files[k].unreadable) return failUnreadable(run, k, silent);
     }
-    archive.mode = run.volumes.series ? VolumeMode::Multi : VolumeMode::Single;
-    archive.image.appendPosition = 0;
+    recoverVolumes(run);
     RecoveryReport& report = run.recovery;
-    clearRecoveryReport(report);
-    recoverArchive(run.volumes, archive.image, report,
-                   {fileData(run), run.file.size() - HobetaHeaderSize});
     if (report.entries == 0 && report.damaged && (report.namedLost == 0 || !report.volume0Named)) {
         // Nothing to save, or no mark to say that it is an archive at all: say what vorlak
         // would say, unless vorlak would not see the files.
@@ -211,15 +209,18 @@ int loadUnlocked(UnvorlakRun& run, UnvorlakOptions& options) {
 }
 
 // Reads the archive while no update of it is under way: an update that has begun finishes
-// first (its directory's lock, shared here), and none begins until the files are read.
+// first (its directory's lock, shared here), and none begins until the files are read. The
+// archive is named as vorlak names it, except when standard output carries data (-p) or when
+// asked to be quiet.
 int loadArchive(UnvorlakRun& run, UnvorlakOptions& options) {
+    clearRecoveryReport(run.recovery);
+    const bool silent = options.quiet || dataOnStandardOutput(options);
     ImageArchiveName place;
-    const char* where = findImageArchive(options.archive, place) || lostFirstDisk(options, place)
-                            ? place.image.data()
-                            : options.archive;
+    const bool inImages = archiveInImages(options, place);
     DirectoryLock lock;
-    (void)lockDirectoryOf(lock, where, LockMode::Shared);
-    const int status = loadUnlocked(run, options);
+    (void)lockDirectoryOf(lock, inImages ? place.image.data() : options.archive, LockMode::Shared);
+    const int status =
+        inImages ? loadFromImages(run, options, place, silent) : loadFromHost(run, options, silent);
     unlockDirectory(lock);
     return status;
 }

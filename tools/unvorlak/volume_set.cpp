@@ -10,17 +10,11 @@ namespace vorlak {
 
 namespace {
 
-void setLabel(VolumeFile& file, const char* label) {
-    const std::size_t n = strnlen(label, file.label.size() - 1);
-    std::memcpy(file.label.data(), label, n);
-    file.label[n] = '\0';
-}
-
 // Reads one host file into place k: its header, up to 65280 data bytes, and how many data
 // bytes it has in all.
 void readHostVolume(VolumeSet& set, std::size_t k, const PathBuffer& name) {
     VolumeFile& volume = set.files[k];
-    setLabel(volume, name.data());
+    copyPath(volume.label, name.data());
     volume.place = static_cast<std::uint8_t>(k);
     File file;
     std::uint64_t size = 0;
@@ -48,6 +42,12 @@ void readHostVolume(VolumeSet& set, std::size_t k, const PathBuffer& name) {
 
 } // namespace
 
+void copyPath(PathBuffer& buffer, const char* path) {
+    const std::size_t n = strnlen(path, buffer.size() - 1);
+    std::memcpy(buffer.data(), path, n);
+    buffer[n] = '\0';
+}
+
 void clearVolumeSet(VolumeSet& set) {
     set.series = false;
     set.count = 0;
@@ -70,7 +70,7 @@ bool gatherHostVolumes(const ArchiveState& archive, VolumeSet& set) {
     for (unsigned k = 0; k < MaxVolumes; ++k) {
         volumeFileName(archive, k, name);
         if (!pathExists(name.data())) {
-            setLabel(set.files[k], name.data());
+            copyPath(set.files[k].label, name.data());
             continue;
         }
         found = true;
@@ -82,7 +82,7 @@ bool gatherHostVolumes(const ArchiveState& archive, VolumeSet& set) {
 void putVolumeBytes(VolumeSet& set, std::size_t k, const char* label, const HobetaHeader& header,
                     const std::uint8_t* data, std::size_t dataBytes) {
     VolumeFile& volume = set.files[k];
-    setLabel(volume, label);
+    copyPath(volume.label, label);
     volume.place = static_cast<std::uint8_t>(k);
     volume.present = true;
     volume.unreadable = false;
