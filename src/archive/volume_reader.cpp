@@ -24,20 +24,9 @@ bool failedWith(const ReadResult& result, ErrorCode error) {
     return result.status == ReadStatus::Failed && result.error == error;
 }
 
-constexpr std::uint8_t ArchiveMark[] = {'V', 'R', 'K'};
-constexpr std::uint8_t ContinuationName[] = {'*', '*', '*', '*', '*', '*', '*', '*'};
-
 // Only a full volume of a series can be followed by another.
 bool continuesInNextVolume(const VolumeReader& reader) {
     return reader.archive.mode == VolumeMode::Multi && reader.volumeLength == VolumeCapacity;
-}
-
-bool hasArchiveMark(const HobetaHeader& header, unsigned volumeIndex) {
-    if (std::memcmp(header.data() + HobetaField::Type, ArchiveMark, sizeof ArchiveMark) != 0) {
-        return false;
-    }
-    return volumeIndex == 0 || std::memcmp(header.data() + HobetaField::Name, ContinuationName,
-                                           sizeof ContinuationName) == 0;
 }
 
 bool fromMemory(const VolumeReader& reader) {
@@ -81,6 +70,16 @@ bool openVolume(VolumeReader& reader, std::size_t index, std::uint64_t& size) {
 }
 
 } // namespace
+
+bool hasArchiveMark(const HobetaHeader& header, unsigned volumeIndex) {
+    constexpr std::uint8_t ArchiveMark[] = {'V', 'R', 'K'};
+    constexpr std::uint8_t ContinuationName[] = {'*', '*', '*', '*', '*', '*', '*', '*'};
+    if (std::memcmp(header.data() + HobetaField::Type, ArchiveMark, sizeof ArchiveMark) != 0) {
+        return false;
+    }
+    return volumeIndex == 0 || std::memcmp(header.data() + HobetaField::Name, ContinuationName,
+                                           sizeof ContinuationName) == 0;
+}
 
 void closeVolume(VolumeReader& reader) {
     closeFile(reader.volume);

@@ -8,6 +8,7 @@
 
 #include "archive/archive_state.h"
 #include "archive/error_code.h"
+#include "archive/hobeta_header.h"
 #include "archive/volume_layout.h"
 #include "platform/file.h"
 
@@ -43,6 +44,10 @@ struct [[nodiscard]] ReadResult {
 };
 
 // Reads the next n bytes of the content into destination, opening volumes as needed.
+// True when the Hobeta header of volume volumeIndex carries the archive's mark: type 'V' and
+// start "RK", and from volume 1 on the name "********".
+[[nodiscard]] bool hasArchiveMark(const HobetaHeader& header, unsigned volumeIndex);
+
 [[nodiscard]] ReadResult readArchive(VolumeReader& reader, std::uint8_t* destination,
                                      std::size_t n);
 

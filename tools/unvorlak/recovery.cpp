@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "archive/entry_header.h"
+#include "archive/volume_reader.h"
 #include "entry_decode.h"
 #include "format/byte_order.h"
 #include "pc_name.h"
@@ -15,8 +16,6 @@ namespace vorlak {
 namespace {
 
 constexpr std::uint32_t Capacity = VolumeCapacity;
-constexpr std::uint8_t ArchiveMark[] = {'V', 'R', 'K'};
-constexpr std::uint8_t ContinuationName[] = {'*', '*', '*', '*', '*', '*', '*', '*'};
 
 // The content of the archive as the walk sees it: place k of the set holds avail[k] bytes of
 // content from position k x 65280 on. A run of content goes on from one place into the next
@@ -63,13 +62,6 @@ bool followed(const VolumeSet& set, std::size_t k) {
         if (set.files[j].present || set.files[j].unreadable) return true;
     }
     return false;
-}
-
-bool hasMark(const HobetaHeader& header, std::size_t k) {
-    if (std::memcmp(header.data() + HobetaField::Type, ArchiveMark, sizeof ArchiveMark) != 0)
-        return false;
-    return k == 0 || std::memcmp(header.data() + HobetaField::Name, ContinuationName,
-                                 sizeof ContinuationName) == 0;
 }
 
 // Checks file k and settles how many of its content bytes the walk may use.
@@ -125,7 +117,7 @@ void checkVolume(Walk& walk, std::size_t k) {
                     name, length, dataSize / 256u);
         }
         walk.endsContent[k] = fits && length < Capacity && present >= length;
-        if (!hasMark(file.header, k)) {
+        if (!hasArchiveMark(file.header, static_cast<unsigned>(k))) {
             problem(report,
                     k == 0 ? "%s: no archive mark (\"VRK\" at header bytes 8 to 10)"
                            : "%s: no archive mark (\"********VRK\" at header bytes 0 to 10)",
