@@ -1,9 +1,10 @@
 # The fuzz targets, one per directory under fuzz/, and the libraries each one links.
 # Included by fuzz/CMakeLists.txt (libFuzzer builds) and by the replay tests of tests/reliability.
-# intake and unvorlak check their results with unvorlak's own reading of entries.
+# intake checks its results with the reading side's decoding of entries; unvorlak runs the whole
+# program on each input.
 set(VORLAK_FUZZ_TARGETS loader stream roundtrip reference args intake unvorlak image image_update recovery)
 set(VORLAK_FUZZ_LIBS_loader vorlak_archive)
-set(VORLAK_FUZZ_LIBS_intake vorlak_intake unvorlak_core)
+set(VORLAK_FUZZ_LIBS_intake vorlak_intake vorlak_recover)
 set(VORLAK_FUZZ_LIBS_stream vorlak_explode)
 set(VORLAK_FUZZ_LIBS_roundtrip vorlak_implode vorlak_explode)
 set(VORLAK_FUZZ_LIBS_reference vorlak_implode)
@@ -14,4 +15,4 @@ set(VORLAK_FUZZ_LIBS_args vorlak_cli)
 set(VORLAK_FUZZ_LIBS_unvorlak unvorlak_core)
 set(VORLAK_FUZZ_LIBS_image vorlak_image)
 set(VORLAK_FUZZ_LIBS_image_update vorlak_image)
-set(VORLAK_FUZZ_LIBS_recovery unvorlak_core)
+set(VORLAK_FUZZ_LIBS_recovery vorlak_recover)

@@ -9,13 +9,13 @@
 
 #include "archive/hobeta_header.h"
 #include "common/fuzz_support.h"
-#include "entry_decode.h"
 #include "format/byte_order.h"
 #include "image/image_reader.h"
 #include "implode/imploder.h"
 #include "intake/add_file.h"
 #include "intake/intake.h"
 #include "intake/pattern_listings.h"
+#include "recover/entry_decode.h"
 
 using namespace vorlak;
 using fuzz::require;

@@ -13,8 +13,8 @@
 #include "common/fuzz_support.h"
 #include "format/byte_order.h"
 #include "format/stream_format.h"
-#include "recovery.h"
-#include "volume_set.h"
+#include "recover/recovery.h"
+#include "recover/volume_set.h"
 
 using namespace vorlak;
 using fuzz::require;

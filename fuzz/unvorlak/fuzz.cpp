@@ -13,7 +13,7 @@
 #include "common/fuzz_support.h"
 #include "format/byte_order.h"
 #include "platform/console.h"
-#include "unvorlak.h"
+#include "unvorlak/unvorlak.h"
 
 using namespace vorlak;
 using fuzz::require;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <numeric>
 
-#include "disk_image.h"
 #include "format/byte_order.h"
+#include "unvorlak/disk_image.h"
 
 namespace vorlak {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "entry_decode.h"
 #include "format/crc32.h"
-#include "hobeta_file.h"
-#include "listing.h"
+#include "recover/entry_decode.h"
+#include "unvorlak/hobeta_file.h"
+#include "unvorlak/listing.h"
 
 namespace vorlak {
 namespace {

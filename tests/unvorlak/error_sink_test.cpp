@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "platform/console.h"
-#include "unvorlak.h"
+#include "unvorlak/unvorlak.h"
 
 namespace vorlak {
 namespace {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "name_table.h"
-#include "pc_name.h"
-#include "wildcard.h"
+#include "archive/pc_name.h"
+#include "unvorlak/name_table.h"
+#include "unvorlak/wildcard.h"
 
 namespace vorlak {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
+#include "unvorlak/options.h"
 
 namespace vorlak {
 namespace {

@@ -1,9 +1,9 @@
 // What unvorlak does with the selected entries of a loaded archive. Each returns its status.
 #pragma once
 
-#include "archive_entries.h"
-#include "entry_decode.h"
+#include "archive/archive_entries.h"
 #include "options.h"
+#include "recover/entry_decode.h"
 #include "run_state.h"
 
 namespace vorlak {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "archive/entry_fields.h"
 #include "archive/hobeta_header.h"
-#include "entry_fields.h"
 #include "image/image_update.h"
 #include "image/trdos_disk.h"
 

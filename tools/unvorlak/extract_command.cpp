@@ -2,12 +2,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "archive_entries.h"
+#include "archive/archive_entries.h"
 #include "commands.h"
 #include "hobeta_file.h"
 #include "output_file.h"
 #include "platform/console.h"
-#include "reason.h"
+#include "platform/reason.h"
 
 namespace vorlak {
 

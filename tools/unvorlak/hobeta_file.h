@@ -1,8 +1,8 @@
 // The size of an extracted Hobeta file's data (its header is makeHobetaHeader's).
 #pragma once
 
+#include "archive/entry_fields.h"
 #include "archive/hobeta_header.h"
-#include "entry_fields.h"
 
 namespace vorlak {
 

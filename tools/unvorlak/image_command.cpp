@@ -3,13 +3,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "archive_entries.h"
+#include "archive/archive_entries.h"
 #include "commands.h"
 #include "output_file.h"
 #include "platform/console.h"
 #include "platform/path.h"
 #include "platform/path_limits.h"
-#include "reason.h"
+#include "platform/reason.h"
 
 namespace vorlak {
 

@@ -1,4 +1,4 @@
-#include "archive_entries.h"
+#include "archive/archive_entries.h"
 #include "commands.h"
 #include "platform/console.h"
 

@@ -7,13 +7,13 @@
 #include "archive/archive_messages.h"
 #include "archive/archive_state.h"
 #include "archive/hobeta_header.h"
-#include "archive_files.h"
 #include "disk_image.h"
 #include "format/stream_format.h"
-#include "image_source.h"
 #include "name_table.h"
-#include "recovery.h"
-#include "volume_set.h"
+#include "recover/image_source.h"
+#include "recover/recovery.h"
+#include "recover/source_files.h"
+#include "recover/volume_set.h"
 
 namespace vorlak {
 

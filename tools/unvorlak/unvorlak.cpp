@@ -4,21 +4,21 @@
 #include <cstring>
 #include <vector>
 
+#include "archive/archive_entries.h"
 #include "archive/archive_loader.h"
 #include "archive/archive_messages.h"
 #include "archive/archive_name.h"
-#include "archive_entries.h"
-#include "archive_lookup.h"
 #include "commands.h"
 #include "help_text.h"
-#include "image_source.h"
 #include "lost_report.h"
 #include "options.h"
 #include "platform/console.h"
 #include "platform/lock.h"
-#include "reason.h"
-#include "recovery.h"
-#include "volume_set.h"
+#include "platform/reason.h"
+#include "recover/archive_lookup.h"
+#include "recover/image_source.h"
+#include "recover/recovery.h"
+#include "recover/volume_set.h"
 #include "wildcard.h"
 
 namespace vorlak {

@@ -1,4 +1,4 @@
-#include "archive_lookup.h"
+#include "recover/archive_lookup.h"
 
 #include <cstdio>
 #include <cstring>

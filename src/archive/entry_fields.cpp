@@ -1,4 +1,4 @@
-#include "entry_fields.h"
+#include "archive/entry_fields.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "recovery.h"
+#include "recover/recovery.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "archive/entry_header.h"
+#include "archive/pc_name.h"
 #include "archive/volume_reader.h"
-#include "entry_decode.h"
 #include "format/byte_order.h"
-#include "pc_name.h"
+#include "recover/entry_decode.h"
 
 namespace vorlak {
 

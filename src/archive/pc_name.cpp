@@ -1,4 +1,4 @@
-#include "pc_name.h"
+#include "archive/pc_name.h"
 
 #include <algorithm>
 #include <cstdio>

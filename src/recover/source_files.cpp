@@ -1,4 +1,4 @@
-#include "archive_files.h"
+#include "recover/source_files.h"
 
 namespace vorlak {
 

@@ -13,8 +13,8 @@
 
 #include "archive/archive_image.h"
 #include "archive/archive_state.h"
-#include "entry_fields.h"
-#include "volume_set.h"
+#include "archive/entry_fields.h"
+#include "recover/volume_set.h"
 
 namespace vorlak {
 

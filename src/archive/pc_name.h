@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "entry_fields.h"
+#include "archive/entry_fields.h"
 
 namespace vorlak {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "entry_fields.h"
+#include "archive/entry_fields.h"
 
 namespace vorlak {
 

@@ -1,4 +1,4 @@
-#include "volume_set.h"
+#include "recover/volume_set.h"
 
 #include <algorithm>
 #include <cstring>

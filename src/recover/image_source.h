@@ -13,8 +13,8 @@
 
 #include "archive/archive_state.h"
 #include "image/image_reader.h"
-#include "recovery.h"
-#include "volume_set.h"
+#include "recover/recovery.h"
+#include "recover/volume_set.h"
 
 namespace vorlak {
 

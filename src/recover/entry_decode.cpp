@@ -1,4 +1,4 @@
-#include "entry_decode.h"
+#include "recover/entry_decode.h"
 
 #include <cstring>
 

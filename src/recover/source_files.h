@@ -8,7 +8,7 @@
 
 #include "archive/archive_image.h"
 #include "platform/file_identity.h"
-#include "volume_set.h"
+#include "recover/volume_set.h"
 
 namespace vorlak {
 

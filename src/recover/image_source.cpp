@@ -1,4 +1,4 @@
-#include "image_source.h"
+#include "recover/image_source.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -10,7 +10,7 @@
 #include "platform/file.h"
 #include "platform/file_replace.h"
 #include "platform/path.h"
-#include "reason.h"
+#include "platform/reason.h"
 
 namespace vorlak {
 

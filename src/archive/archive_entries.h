@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "archive/archive_image.h"
-#include "entry_fields.h"
+#include "archive/entry_fields.h"
 
 namespace vorlak {
 
