@@ -14,11 +14,7 @@ std::size_t layoutVolumes(const ArchiveState& archive, VolumeList& volumes) {
         const std::uint32_t n = std::min(size - offset, VolumeCapacity);
         const auto sectors = static_cast<std::uint8_t>((n + SectorSize - 1) / SectorSize);
         HobetaFields fields;
-        if (offset == 0) {
-            fields.name = archive.internalName;
-        } else {
-            fields.name.fill('*');
-        }
+        fields.name = offset == 0 ? archive.internalName : followerName();
         fields.type = VolumeType;
         fields.start = VolumeStart;
         fields.length = static_cast<std::uint16_t>(n);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "archive/archive_mark.h"
 #include "archive/archive_state.h"
 #include "archive/hobeta_header.h"
 
@@ -19,10 +20,6 @@ struct MemoryVolume {
 };
 
 using VolumeList = std::array<MemoryVolume, MaxVolumes>;
-
-// The mark every volume file carries: type 'V' and "RK" in the start field.
-constexpr std::uint8_t VolumeType = 'V';
-constexpr std::uint16_t VolumeStart = 'R' | ('K' << 8); // low byte first
 
 // Cuts the image's content (at least one byte) as the volume writer does: the one file below
 // 65280 bytes, volumes of 65280 otherwise, the first named with the internal name and the

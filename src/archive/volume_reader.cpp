@@ -1,7 +1,6 @@
 #include "archive/volume_reader.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "archive/archive_name.h"
 #include "archive/error_code.h"
@@ -70,16 +69,6 @@ bool openVolume(VolumeReader& reader, std::size_t index, std::uint64_t& size) {
 }
 
 } // namespace
-
-bool hasArchiveMark(const HobetaHeader& header, unsigned volumeIndex) {
-    constexpr std::uint8_t ArchiveMark[] = {'V', 'R', 'K'};
-    constexpr std::uint8_t ContinuationName[] = {'*', '*', '*', '*', '*', '*', '*', '*'};
-    if (std::memcmp(header.data() + HobetaField::Type, ArchiveMark, sizeof ArchiveMark) != 0) {
-        return false;
-    }
-    return volumeIndex == 0 || std::memcmp(header.data() + HobetaField::Name, ContinuationName,
-                                           sizeof ContinuationName) == 0;
-}
 
 void closeVolume(VolumeReader& reader) {
     closeFile(reader.volume);

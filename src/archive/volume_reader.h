@@ -43,11 +43,12 @@ struct [[nodiscard]] ReadResult {
     ErrorCode error{}; // when Failed
 };
 
-// Reads the next n bytes of the content into destination, opening volumes as needed.
-// True when the Hobeta header of volume volumeIndex carries the archive's mark: type 'V' and
-// start "RK", and from volume 1 on the name "********".
-[[nodiscard]] bool hasArchiveMark(const HobetaHeader& header, unsigned volumeIndex);
-
+// Reads the next n bytes of the content into destination, opening volumes as needed: the
+// first one on the first call, and the next one of a series when a full volume is exhausted.
+// Done: all n bytes were read. Ended: the content had ended before the first of them (no next
+// volume stands behind the last one read). Failed: UnexpectedEnd when the content ends inside
+// the n bytes, MissingVolume when the volume it goes on in is not there, otherwise the check
+// that the volume opened failed; volumeName names the volume concerned.
 [[nodiscard]] ReadResult readArchive(VolumeReader& reader, std::uint8_t* destination,
                                      std::size_t n);
 

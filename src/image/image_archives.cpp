@@ -1,8 +1,6 @@
 #include "image/image_archives.h"
 
-#include <algorithm>
-
-#include "archive/volume_layout.h"
+#include "archive/archive_mark.h"
 
 namespace vorlak {
 
@@ -23,10 +21,6 @@ void addFollowers(const ImageCatalogue& catalogue, std::size_t from, ImageVolume
 }
 
 } // namespace
-
-bool isFollowerName(const std::array<std::uint8_t, HobetaNameSize>& name) {
-    return std::all_of(name.begin(), name.end(), [](std::uint8_t b) { return b == '*'; });
-}
 
 bool isImageArchiveFile(const ImageEntry& entry) {
     return !entry.deleted && entry.type == VolumeType && entry.start == VolumeStart;

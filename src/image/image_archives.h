@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "archive/archive_mark.h"
 #include "image/image_reader.h"
 
 namespace vorlak {
@@ -26,9 +27,6 @@ struct ImageVolumes {
 
 // True for a live entry that carries the archive mark (type 'V', start "RK").
 [[nodiscard]] bool isImageArchiveFile(const ImageEntry& entry);
-
-// True for "********", the name of the later volumes of every series: it names no archive.
-[[nodiscard]] bool isFollowerName(const std::array<std::uint8_t, HobetaNameSize>& name);
 
 // The volume-0 entries of every archive the image holds, in catalogue order; their names are
 // the internal names (the same name may stand twice).

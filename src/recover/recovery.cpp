@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "archive/archive_mark.h"
 #include "archive/entry_header.h"
 #include "archive/pc_name.h"
-#include "archive/volume_reader.h"
 #include "format/byte_order.h"
 #include "recover/entry_decode.h"
 
