@@ -9,7 +9,7 @@ namespace {
 // True when two looks at one name saw the same thing: nothing both times, or the same file.
 bool sameEntry(const PathInfo& now, const PathInfo& before) {
     if (before.kind == PathKind::Missing) return now.kind == PathKind::Missing;
-    return isSameFile(now, before.device, before.inode);
+    return isSameFile(now, before.identity);
 }
 
 // Closes a replacement's new file; the set is done with writing it.
@@ -33,7 +33,7 @@ void undoReplacements(ReplacementSet& set) {
         release(r);
         if (r.installed) {
             const PathInfo now = inspectEntry(r.target.data());
-            const bool ours = isSameFile(now, r.written.device, r.written.inode);
+            const bool ours = isSameFile(now, r.written.identity);
             if (r.keptOld) {
                 if (ours) {
                     (void)renameFile(r.kept.data(), r.target.data());
@@ -82,7 +82,7 @@ bool beginReplacement(ReplacementSet& set, const char* finalName, File& file, bo
     for (std::size_t i = 0; i < set.count; ++i) {
         const Replacement& other = set.files[i];
         if (std::strcmp(other.target.data(), r.target.data()) == 0) return false;
-        if (old.kind == PathKind::Regular && isSameFile(other.old, old.device, old.inode)) {
+        if (old.kind == PathKind::Regular && isSameFile(other.old, old.identity)) {
             return false;
         }
     }
@@ -168,7 +168,7 @@ bool isReplacementTarget(const ReplacementSet& set, const char* path) {
     if (entry.kind != PathKind::Regular) return false;
     for (std::size_t i = 0; i < set.count; ++i) {
         const PathInfo written = inspectPath(set.files[i].target.data());
-        if (isSameFile(written, entry.device, entry.inode)) return true;
+        if (isSameFile(written, entry.identity)) return true;
     }
     return false;
 }

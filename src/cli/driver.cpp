@@ -16,7 +16,7 @@
 #include "intake/intake.h"
 #include "intake/pattern_listings.h"
 #include "platform/console.h"
-#include "platform/file_identity.h"
+#include "platform/file_replace.h"
 #include "platform/lock.h"
 #include "platform/process.h"
 
@@ -171,10 +171,8 @@ int runVorlak(int argc, const char* const* argv) {
     const std::uint32_t loadedEnd = archive.image.appendPosition;
     PatternListings listings;
     IntakeContext intake{archive.image, line.intake, run.engine, run.buffers, listings};
-    FileIdentity imageIdentity;
-    if (inImage && identityOfPath(run.place.path.data(), true, imageIdentity)) {
-        intake.archiveImage = &imageIdentity;
-    }
+    const PathInfo image = inImage ? inspectPath(run.place.path.data()) : PathInfo{};
+    if (image.examined) intake.archiveImage = &image.identity;
     for (const char* pattern : line.filePatterns) {
         if (addPattern(intake, pattern) == IntakeStatus::ImageFull) {
             consolePrint("\nWarning: 10 volumes size limit exceeded\n");

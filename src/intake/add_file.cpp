@@ -35,7 +35,7 @@ IntakeStatus addHobetaFile(IntakeContext& context, InputSource& source, const ch
 
 bool isArchiveImage(const IntakeContext& context, const File& file) {
     if (context.archiveImage == nullptr) return false;
-    return isSameFile(inspectFile(file), context.archiveImage->device, context.archiveImage->inode);
+    return isSameFile(inspectFile(file), *context.archiveImage);
 }
 
 } // namespace

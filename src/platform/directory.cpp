@@ -1,5 +1,6 @@
 #include "platform/directory.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -66,17 +67,17 @@ PlaceResult placeOverPlaceholder(const Directory& directory, const char* tempora
 
 } // namespace
 
-bool openDirectory(Directory& directory, const char* path, bool create) {
+SystemOutcome openDirectory(Directory& directory, const char* path, bool create) {
     directory.fd = openAsDirectory(path);
     if (directory.fd < 0 && create && errno == ENOENT && makeDirectories(path)) {
         directory.fd = openAsDirectory(path);
     }
-    if (directory.fd < 0) return false;
+    if (directory.fd < 0) return systemFailure(errno);
     // Shared, as every run that writes here holds it: an update cleaning up stale temporaries
     // (it holds the lock exclusively) waits until this run's temporaries are placed or gone. A
     // file system without locks only loses that guard.
     (void)retryInterrupted([&] { return systemCalls().flock(directory.fd, LOCK_SH); });
-    return true;
+    return {};
 }
 
 void closeDirectory(Directory& directory) {

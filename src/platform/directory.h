@@ -6,6 +6,7 @@
 #include <span>
 
 #include "platform/file.h"
+#include "platform/system_outcome.h"
 
 namespace vorlak {
 
@@ -14,10 +15,11 @@ struct Directory {
 };
 
 // Opens path as a directory. With create, a missing directory is made first, missing parents
-// included (mode 0777 less the umask). False when there is no directory there afterwards. The
+// included (mode 0777 less the umask). Fails, with the errno of the open that failed, when
+// there is no directory there afterwards. The
 // directory is locked shared while it is open (see platform/lock.h), waiting for an update in
 // it to end, so that no update takes this run's temporaries there for stale ones.
-[[nodiscard]] bool openDirectory(Directory& directory, const char* path, bool create);
+SystemOutcome openDirectory(Directory& directory, const char* path, bool create);
 
 // Closes the directory if it is open.
 void closeDirectory(Directory& directory);

@@ -14,9 +14,8 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
-// The identity of what stands at path: with followLink, of the file a symbolic link there
-// leads to; without, of the link itself. False when nothing can be examined there.
-[[nodiscard]] bool identityOfPath(const char* path, bool followLink, FileIdentity& identity);
+// The identity of what stands at a path comes with the rest of what stands there:
+// inspectPath and inspectEntry of platform/file_replace.h.
 
 // The identity of what stands under name in the directory, a link not followed.
 [[nodiscard]] bool identityInDirectory(const Directory& directory, const char* name,

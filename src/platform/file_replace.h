@@ -6,6 +6,7 @@
 #include <span>
 
 #include "platform/file.h"
+#include "platform/file_identity.h"
 
 namespace vorlak {
 
@@ -16,12 +17,13 @@ enum class PathKind : std::uint8_t {
     Other,   // a directory, device, socket, FIFO, or something that cannot be examined
 };
 
+// What stands at a path, and which file it is: the one answer to both questions.
 struct PathInfo {
     PathKind kind = PathKind::Missing;
-    std::uint32_t mode = 0;   // permission bits (07777) of what stands there
-    bool writable = false;    // this process may write to it
-    std::uint64_t device = 0; // device and inode together tell whether two paths are one file
-    std::uint64_t inode = 0;
+    std::uint32_t mode = 0; // permission bits (07777) of what stands there
+    bool writable = false;  // this process may write to it
+    bool examined = false;  // the system described what stands there: identity holds
+    FileIdentity identity{};
 };
 
 // What stands at path, following symbolic links.
@@ -55,8 +57,8 @@ void syncDirectoryOf(const char* path);
 // What the open file is: its identity, kind and mode.
 [[nodiscard]] PathInfo inspectFile(const File& file);
 
-// True when info describes a regular file with this device and inode.
-[[nodiscard]] bool isSameFile(const PathInfo& info, std::uint64_t device, std::uint64_t inode);
+// True when info describes a regular file with this identity.
+[[nodiscard]] bool isSameFile(const PathInfo& info, const FileIdentity& identity);
 
 // Keeps a second copy of the regular file at path under a unique hidden name beside it, written
 // to kept, while path itself stays as it is: a second link to the same file or, where the file

@@ -31,8 +31,9 @@ PathInfo describe(const char* path, int statError, const struct stat& info) {
                   : S_ISLNK(info.st_mode) ? PathKind::Link
                                           : PathKind::Other;
     result.mode = static_cast<std::uint32_t>(info.st_mode & 07777);
-    result.device = static_cast<std::uint64_t>(info.st_dev);
-    result.inode = static_cast<std::uint64_t>(info.st_ino);
+    result.examined = true;
+    result.identity = {static_cast<std::uint64_t>(info.st_dev),
+                       static_cast<std::uint64_t>(info.st_ino)};
     result.writable = result.kind == PathKind::Regular && path != nullptr &&
                       systemCalls().access(path, W_OK) == 0;
     return result;
@@ -204,8 +205,8 @@ PathInfo inspectFile(const File& file) {
     return result;
 }
 
-bool isSameFile(const PathInfo& info, std::uint64_t device, std::uint64_t inode) {
-    return info.kind == PathKind::Regular && info.device == device && info.inode == inode;
+bool isSameFile(const PathInfo& info, const FileIdentity& identity) {
+    return info.kind == PathKind::Regular && info.identity == identity;
 }
 
 bool keepFileBeside(const char* path, std::span<char> kept, File& keptFile) {
@@ -229,7 +230,7 @@ RemoveOutcome removeIfSame(const char* path, const PathInfo& expected) {
     const PathInfo now = inspectEntry(path);
     if (now.kind == PathKind::Missing) return RemoveOutcome::Gone;
     if (now.kind == PathKind::Other) return RemoveOutcome::Failed;
-    if (now.kind != expected.kind || now.device != expected.device || now.inode != expected.inode) {
+    if (now.kind != expected.kind || now.identity != expected.identity) {
         return RemoveOutcome::Changed;
     }
     if (systemCalls().unlink(path) == 0) return RemoveOutcome::Removed;

@@ -1,16 +1,16 @@
 #include "recover/source_files.h"
 
+#include "platform/file_replace.h"
+
 namespace vorlak {
 
 namespace {
 
 void keepSafe(const char* path, ArchiveFiles& files) {
-    for (const bool followLink : {false, true}) {
-        FileIdentity identity;
-        if (files.identityCount < files.identities.size() &&
-            identityOfPath(path, followLink, identity)) {
-            files.identities[files.identityCount++] = identity;
-        }
+    // The name itself, and where a symbolic link there leads.
+    for (const PathInfo& info : {inspectEntry(path), inspectPath(path)}) {
+        if (files.identityCount < files.identities.size() && info.examined)
+            files.identities[files.identityCount++] = info.identity;
     }
 }
 

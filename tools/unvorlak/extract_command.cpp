@@ -1,12 +1,11 @@
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "archive/archive_entries.h"
 #include "commands.h"
 #include "hobeta_file.h"
-#include "output_file.h"
 #include "platform/console.h"
+#include "platform/new_file.h"
 #include "platform/reason.h"
 
 namespace vorlak {
@@ -31,9 +30,10 @@ std::span<const std::uint8_t> fileBytes(UnvorlakRun& run, const EntryFields& fie
 int extractEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
     Directory directory;
     const char* target = options.directory != nullptr ? options.directory : ".";
-    errno = 0;
-    if (!openDirectory(directory, target, options.directory != nullptr)) {
-        errorPrint("\nError: can't open directory %s%s\n", target, reasonSuffix(errno).data());
+    if (const SystemOutcome opened = openDirectory(directory, target, options.directory != nullptr);
+        !opened) {
+        errorPrint("\nError: can't open directory %s%s\n", target,
+                   reasonSuffix(opened.error).data());
         return UnvorlakStatus::WriteFailed;
     }
     const std::span<const FileIdentity> archiveFiles(run.files.identities.data(),

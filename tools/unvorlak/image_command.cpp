@@ -1,12 +1,11 @@
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 
 #include "archive/archive_entries.h"
 #include "commands.h"
-#include "output_file.h"
 #include "platform/console.h"
+#include "platform/new_file.h"
 #include "platform/path.h"
 #include "platform/path_limits.h"
 #include "platform/reason.h"
@@ -101,10 +100,10 @@ int writeDiskImage(UnvorlakRun& run, const UnvorlakOptions& options) {
         if (!writeStandardOutput(bytes.data(), bytes.size())) return UnvorlakStatus::WriteFailed;
     } else {
         Directory directory;
-        errno = 0;
-        if (!openDirectory(directory, split.directory.data(), false)) {
+        if (const SystemOutcome opened = openDirectory(directory, split.directory.data(), false);
+            !opened) {
             errorPrint("\nError: can't open directory %s%s\n", split.directory.data(),
-                       reasonSuffix(errno).data());
+                       reasonSuffix(opened.error).data());
             return UnvorlakStatus::WriteFailed;
         }
         const NewFileResult written =

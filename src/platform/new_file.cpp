@@ -1,4 +1,4 @@
-#include "output_file.h"
+#include "platform/new_file.h"
 
 #include <algorithm>
 #include <array>
