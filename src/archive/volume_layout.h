@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "archive/archive_mark.h"
@@ -17,6 +18,9 @@ namespace vorlak {
 struct MemoryVolume {
     HobetaHeader header{};
     std::span<const std::uint8_t> data;
+    // The size of the file these bytes were read from, when they are not all of it (a file
+    // shorter than a header, or longer than a volume): the loader's checks see this size.
+    std::optional<std::uint64_t> fileSize{};
 };
 
 using VolumeList = std::array<MemoryVolume, MaxVolumes>;

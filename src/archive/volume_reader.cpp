@@ -64,7 +64,8 @@ bool openVolume(VolumeReader& reader, std::size_t index, std::uint64_t& size) {
     if (index >= reader.memory.size()) return false;
     reader.memoryIndex = index;
     reader.memoryOffset = 0;
-    size = HobetaHeaderSize + reader.memory[index].data.size();
+    const MemoryVolume& volume = reader.memory[index];
+    size = volume.fileSize.value_or(HobetaHeaderSize + volume.data.size());
     return true;
 }
 

@@ -29,11 +29,12 @@ void findArchiveFiles(const VolumeSet& set, ArchiveFiles& files) {
     }
 }
 
-void findImageFiles(std::span<const char* const> given, std::span<const char* const> used,
-                    ArchiveFiles& files) {
+void findImageFiles(const char* first, std::span<const char* const> more,
+                    std::span<const char* const> used, ArchiveFiles& files) {
     files = ArchiveFiles{};
     files.images = true;
-    for (const char* image : given) keepSafe(image, files);
+    keepSafe(first, files);
+    for (const char* image : more) keepSafe(image, files);
     for (const char* image : used) {
         if (files.count < files.names.size()) copyPath(files.names[files.count++], image);
     }

@@ -27,9 +27,9 @@ struct ArchiveFiles {
 // volume that ends the content left out of the names and still kept safe.
 void findArchiveFiles(const VolumeSet& set, ArchiveFiles& files);
 
-// The disk images an archive was read from, in the order given (used), every image given
-// kept safe.
-void findImageFiles(std::span<const char* const> given, std::span<const char* const> used,
-                    ArchiveFiles& files);
+// The disk images an archive was read from, in the order given (used), every image given (the
+// first one and the further disks) kept safe.
+void findImageFiles(const char* first, std::span<const char* const> more,
+                    std::span<const char* const> used, ArchiveFiles& files);
 
 } // namespace vorlak

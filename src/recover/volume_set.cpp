@@ -79,6 +79,20 @@ bool gatherHostVolumes(const ArchiveState& archive, VolumeSet& set) {
     return found;
 }
 
+std::size_t loaderVolumes(const VolumeSet& set, VolumeList& volumes) {
+    std::size_t count = 0;
+    for (; count < set.count && set.files[count].present; ++count) {
+        const VolumeFile& file = set.files[count];
+        MemoryVolume& volume = volumes[count];
+        volume.header = file.header;
+        const auto held =
+            static_cast<std::size_t>(std::min<std::uint64_t>(file.dataBytes, VolumeCapacity));
+        volume.data = {volumeData(set, count), held};
+        volume.fileSize = file.headerBytes + file.dataBytes;
+    }
+    return count;
+}
+
 void putVolumeBytes(VolumeSet& set, std::size_t k, const char* label, const HobetaHeader& header,
                     const std::uint8_t* data, std::size_t dataBytes) {
     VolumeFile& volume = set.files[k];

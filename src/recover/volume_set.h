@@ -10,6 +10,7 @@
 #include "archive/archive_image.h"
 #include "archive/archive_state.h"
 #include "archive/hobeta_header.h"
+#include "archive/volume_layout.h"
 
 namespace vorlak {
 
@@ -50,6 +51,11 @@ void clearVolumeSet(VolumeSet& set);
 // Reads the host files of the archive whose settled name archive.name holds: B.$V when it
 // exists, otherwise every one of B.$V0 to B.$V9 that exists. False when none of them exists.
 [[nodiscard]] bool gatherHostVolumes(const ArchiveState& archive, VolumeSet& set);
+
+// The files of the set as the loader takes volumes held in memory (archive/volume_layout.h),
+// from place 0 up to the first one that was not read: what the loader makes of the files,
+// without reading them again. Returns how many.
+[[nodiscard]] std::size_t loaderVolumes(const VolumeSet& set, VolumeList& volumes);
 
 // Fills in one file of the set from bytes held elsewhere (a file inside a disk image): its
 // header and as much of its data as the place holds.

@@ -59,7 +59,7 @@ int listEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
     if (!options.quiet) {
         consolePrint("%s%s", listingRule(form).data(),
                      listingTotals(form, run.selectedCount, unpacked, packed).data());
-        printLostNotes(run, options);
+        printLostNotes(run);
     }
     return UnvorlakStatus::Done;
 }

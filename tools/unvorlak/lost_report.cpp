@@ -8,7 +8,7 @@ namespace vorlak {
 
 namespace {
 
-bool matchesAnyOf(const std::vector<const char*>& patterns, const char* name, bool ignoreCase) {
+bool matchesAnyOf(std::span<const char* const> patterns, const char* name, bool ignoreCase) {
     for (const char* pattern : patterns) {
         if (matchesPattern(pattern, name, ignoreCase)) return true;
     }
@@ -16,10 +16,9 @@ bool matchesAnyOf(const std::vector<const char*>& patterns, const char* name, bo
 }
 
 // Chosen as an entry is: by NAMES (every one without), and not left out by -x NAMES.
-bool chosen(const UnvorlakOptions& options, const char* name) {
-    if (!options.patterns.empty() && !matchesAnyOf(options.patterns, name, options.ignoreCase))
-        return false;
-    return !matchesAnyOf(options.excluded, name, options.ignoreCase);
+bool chosen(const NameChoice& choice, const char* name) {
+    if (!choice.names.empty() && !matchesAnyOf(choice.names, name, choice.ignoreCase)) return false;
+    return !matchesAnyOf(choice.excluded, name, choice.ignoreCase);
 }
 
 const char* why(LostCause cause) {
@@ -33,19 +32,18 @@ const char* why(LostCause cause) {
 }
 
 // The lost records to show: named ones as chosen, unnamed stretches only without NAMES.
-bool shown(const UnvorlakOptions& options, const LostEntry& lost) {
-    if (lost.cause == LostCause::NoWholeEntry) return options.patterns.empty();
-    return chosen(options, hobetaFileName(lost.fields).data());
+bool shown(const NameChoice& choice, const LostEntry& lost) {
+    if (lost.cause == LostCause::NoWholeEntry) return choice.names.empty();
+    return chosen(choice, hobetaFileName(lost.fields).data());
 }
 
 } // namespace
 
-void printLost(const UnvorlakRun& run, const UnvorlakOptions& options, std::size_t index,
-               std::size_t& next, LostCount& count) {
+void printLost(const UnvorlakRun& run, std::size_t index, std::size_t& next, LostCount& count) {
     const RecoveryReport& report = run.recovery;
     for (; next < report.lostCount && report.lost[next].before <= index; ++next) {
         const LostEntry& lost = report.lost[next];
-        if (!shown(options, lost)) continue;
+        if (!shown(run.choice, lost)) continue;
         const unsigned volume = lost.volume;
         if (lost.cause == LostCause::NoWholeEntry) {
             count.bytes += lost.bytes;
@@ -59,11 +57,11 @@ void printLost(const UnvorlakRun& run, const UnvorlakOptions& options, std::size
     }
 }
 
-void printLostNotes(const UnvorlakRun& run, const UnvorlakOptions& options) {
+void printLostNotes(const UnvorlakRun& run) {
     const RecoveryReport& report = run.recovery;
     for (std::size_t i = 0; i < report.lostCount; ++i) {
         const LostEntry& lost = report.lost[i];
-        if (!shown(options, lost)) continue;
+        if (!shown(run.choice, lost)) continue;
         const unsigned volume = lost.volume;
         if (lost.cause == LostCause::NoWholeEntry) {
             consolePrint("Lost: %u bytes in volume %u that hold no whole entry\n",
@@ -76,8 +74,8 @@ void printLostNotes(const UnvorlakRun& run, const UnvorlakOptions& options) {
     if (report.lostLeftOut > 0) consolePrint("Lost: %zu more not shown\n", report.lostLeftOut);
 }
 
-bool matchesLost(const UnvorlakRun& run, const UnvorlakOptions& options, const char* pattern,
-                 bool leftIn, bool warn) {
+bool matchesLost(const UnvorlakRun& run, const char* pattern, bool leftIn, bool warn) {
+    const NameChoice& choice = run.choice;
     const RecoveryReport& report = run.recovery;
     const LostEntry* first = nullptr;
     std::size_t more = 0;
@@ -85,8 +83,8 @@ bool matchesLost(const UnvorlakRun& run, const UnvorlakOptions& options, const c
         const LostEntry& lost = report.lost[i];
         if (lost.cause == LostCause::NoWholeEntry) continue;
         const PcName name = hobetaFileName(lost.fields);
-        if (!matchesPattern(pattern, name.data(), options.ignoreCase)) continue;
-        if (leftIn && matchesAnyOf(options.excluded, name.data(), options.ignoreCase)) continue;
+        if (!matchesPattern(pattern, name.data(), choice.ignoreCase)) continue;
+        if (leftIn && matchesAnyOf(choice.excluded, name.data(), choice.ignoreCase)) continue;
         if (first == nullptr) {
             first = &lost;
         } else {

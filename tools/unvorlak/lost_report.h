@@ -5,7 +5,6 @@
 
 #include <cstddef>
 
-#include "options.h"
 #include "run_state.h"
 
 namespace vorlak {
@@ -19,15 +18,13 @@ struct LostCount {
 // index is LostReportEnd) that NAMES and -x NAMES choose; unnamed stretches only without NAMES.
 // Moves next past them and adds what it printed to count.
 constexpr std::size_t LostReportEnd = static_cast<std::size_t>(-1);
-void printLost(const UnvorlakRun& run, const UnvorlakOptions& options, std::size_t index,
-               std::size_t& next, LostCount& count);
+void printLost(const UnvorlakRun& run, std::size_t index, std::size_t& next, LostCount& count);
 
 // The notes under a listing: one line for each lost record that would be printed by printLost.
-void printLostNotes(const UnvorlakRun& run, const UnvorlakOptions& options);
+void printLostNotes(const UnvorlakRun& run);
 
 // True when pattern matches a lost entry (one -x NAMES leave in, when leftIn); with warn, the
 // warning names the first such entry, where it was lost and why.
-[[nodiscard]] bool matchesLost(const UnvorlakRun& run, const UnvorlakOptions& options,
-                               const char* pattern, bool leftIn, bool warn);
+[[nodiscard]] bool matchesLost(const UnvorlakRun& run, const char* pattern, bool leftIn, bool warn);
 
 } // namespace vorlak

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "archive/archive_messages.h"
 #include "archive/archive_state.h"
@@ -30,6 +31,14 @@ constexpr int Unusable = -1; // 255 to the shell
 
 constexpr std::size_t LoaderBufferSize = 65536;
 
+// The entries the command line chooses: NAMES (the arguments after the archive and the further
+// disks of its series), -x NAMES, and whether their letters match in either case.
+struct NameChoice {
+    std::span<const char* const> names;
+    std::span<const char* const> excluded;
+    bool ignoreCase = false;
+};
+
 struct UnvorlakRun {
     ArchiveState archive;
     ArchiveFiles files;      // the files the archive was read from
@@ -37,6 +46,7 @@ struct UnvorlakRun {
     RecoveryReport recovery; // what was wrong with them, and what was lost
     ImageBuffer imageBuffer; // a disk image the archive is read from
     std::array<std::uint8_t, LoaderBufferSize> loaderBuffer{};
+    NameChoice choice;                       // what the command line chooses
     NameTable names;                         // the PC name of every entry, by index
     std::array<bool, MaxEntries> selected{}; // the entries NAMES chose, by index
     std::size_t selectedCount = 0;

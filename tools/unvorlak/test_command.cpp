@@ -33,7 +33,7 @@ int testEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
     EntryWalk walk;
     EntryRef entry;
     while (nextSelected(run, walk, entry)) {
-        printLost(run, options, entry.index, nextLost, lost);
+        printLost(run, entry.index, nextLost, lost);
         const DecodedEntry decoded = decodeEntry(entry.fields, entry.data, fileData(run));
         if (decoded.check != EntryCheck::Ok) ++failed;
         if (decoded.check == EntryCheck::Ok && options.quiet) continue;
@@ -41,7 +41,7 @@ int testEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
         printCheck(decoded, entry.fields, consolePrint);
         consolePrint("\n");
     }
-    printLost(run, options, LostReportEnd, nextLost, lost);
+    printLost(run, LostReportEnd, nextLost, lost);
     const std::size_t tested = run.selectedCount + lost.entries;
     failed += lost.entries;
     if (failed == 0 && lost.bytes > 0) {

@@ -16,6 +16,7 @@
 #include "platform/lock.h"
 #include "platform/reason.h"
 #include "recover/archive_lookup.h"
+#include "recover/archive_source.h"
 #include "recover/image_source.h"
 #include "recover/recovery.h"
 #include "recover/volume_set.h"
@@ -24,16 +25,6 @@
 namespace vorlak {
 
 namespace {
-
-// Among the image names right after ARCHIVE, one that is a disk image there.
-bool anyImageAfter(const UnvorlakOptions& options) {
-    for (const char* name : options.patterns) {
-        ImageArchiveName probe;
-        if (!isImageName(name)) return false;
-        if (findImageArchive(name, probe) && !probe.named) return true;
-    }
-    return false;
-}
 
 // The more serious of two statuses: the unusable command line (-1) above everything, otherwise
 // the higher one.
@@ -68,12 +59,10 @@ void printRecoveryProblems(const RecoveryReport& report) {
         errorPrint("Warning: %zu more problems not shown\n", report.problemsLeftOut);
 }
 
-// Loads the archive with vorlak's own loader, for its message and status, when nothing can be
-// recovered from it.
-int loadStrictly(UnvorlakRun& run, bool silent) {
+// What vorlak's own loader made of the archive, with its message and status: for an archive
+// none of whose files is there, and for one nothing can be recovered from.
+int reportStrictLoad(UnvorlakRun& run, const OpenResult& opened, bool silent) {
     ArchiveState& archive = run.archive;
-    archive.image.appendPosition = 0;
-    const OpenResult opened = openArchive(archive, run.loaderBuffer);
     if (opened.firstVolumeValid && !silent) {
         consolePrint("%s", searchingMessage(archive.internalName, run.message));
     }
@@ -119,22 +108,6 @@ int reportRecovery(UnvorlakRun& run, bool silent) {
     return UnvorlakStatus::Done;
 }
 
-// A first disk that is not there, given before disks of which one is: the series is read
-// from the disks that are, the first one named as lost.
-bool lostFirstDisk(const UnvorlakOptions& options, ImageArchiveName& place) {
-    if (!isImageName(options.archive) || !anyImageAfter(options)) return false;
-    place = ImageArchiveName{};
-    if (std::strlen(options.archive) >= place.image.size()) return false;
-    std::strcpy(place.image.data(), options.archive);
-    return true;
-}
-
-// The archive typed is one stored in disk images, or the first disk of such a series, lost:
-// place says where it is.
-bool archiveInImages(const UnvorlakOptions& options, ImageArchiveName& place) {
-    return findImageArchive(options.archive, place) || lostFirstDisk(options, place);
-}
-
 // Reads every entry of the volumes gathered in run.volumes that is intact into the archive's
 // image, adding to run.recovery what was wrong.
 void recoverVolumes(UnvorlakRun& run) {
@@ -145,16 +118,9 @@ void recoverVolumes(UnvorlakRun& run) {
                    {fileData(run), run.file.size() - HobetaHeaderSize});
 }
 
-// The archive stored in disk images: the images that follow the first one on the command line
-// are taken from the names.
-int loadFromImages(UnvorlakRun& run, UnvorlakOptions& options, const ImageArchiveName& place,
-                   bool silent) {
-    std::size_t images = 0;
-    while (images < options.patterns.size() && isImageName(options.patterns[images])) ++images;
-    const std::vector<const char*> more(options.patterns.begin(),
-                                        options.patterns.begin() + static_cast<long>(images));
-    options.patterns.erase(options.patterns.begin(),
-                           options.patterns.begin() + static_cast<long>(images));
+// The archive stored in disk images: the first one, and the further disks that follow it.
+int loadFromImages(UnvorlakRun& run, const ImageArchiveName& place,
+                   std::span<const char* const> more, bool silent) {
     const ImageGatherResult gathered =
         gatherImageVolumes(place, more, run.imageBuffer, run.volumes, run.archive, run.recovery);
     switch (gathered.outcome) {
@@ -167,23 +133,23 @@ int loadFromImages(UnvorlakRun& run, UnvorlakOptions& options, const ImageArchiv
         return UnvorlakStatus::NoArchive;
     }
     recoverVolumes(run);
-    std::vector<const char*> given{place.image.data()};
-    given.insert(given.end(), more.begin(), more.end());
-    findImageFiles(given, {gathered.used.data(), gathered.usedCount}, run.files);
+    findImageFiles(place.image.data(), more, {gathered.used.data(), gathered.usedCount}, run.files);
     return reportRecovery(run, silent);
 }
 
 // Finds the archive's files as vorlak names them and reads every entry that is intact, going
 // on past damage and missing volumes; each problem is one warning on standard error. A sound
 // archive loads exactly as vorlak loads it.
-int loadFromHost(UnvorlakRun& run, const UnvorlakOptions& options, bool silent) {
+int loadFromHost(UnvorlakRun& run, const char* typed, bool silent) {
     ArchiveState& archive = run.archive;
-    if (!setArchiveName(archive, options.archive)) {
+    if (!setArchiveName(archive, typed)) {
         errorPrint("\nError: archive name too long\n");
         return UnvorlakStatus::Unusable;
     }
-    if (!settleArchiveName(archive) || !gatherHostVolumes(archive, run.volumes))
-        return loadStrictly(run, silent);
+    if (!settleArchiveName(archive) || !gatherHostVolumes(archive, run.volumes)) {
+        archive.image.appendPosition = 0;
+        return reportStrictLoad(run, openArchive(archive, run.loaderBuffer), silent);
+    }
     // A file that is there but cannot be read is no damage to work around: the load fails
     // as vorlak's does, naming it.
     const auto& files = run.volumes.files;
@@ -194,10 +160,16 @@ int loadFromHost(UnvorlakRun& run, const UnvorlakOptions& options, bool silent) 
     RecoveryReport& report = run.recovery;
     if (report.entries == 0 && report.damaged && (report.namedLost == 0 || !report.volume0Named)) {
         // Nothing to save, or no mark to say that it is an archive at all: say what vorlak
-        // would say, unless vorlak would not see the files.
+        // would say, unless vorlak would not see the files. Its loader checks the bytes
+        // already read, as it would check the files.
         if (files[0].present || !run.volumes.series) {
             clearRecoveryReport(report);
-            return loadStrictly(run, silent);
+            VolumeList volumes;
+            const std::size_t count = loaderVolumes(run.volumes, volumes);
+            archive.image.appendPosition = 0;
+            return reportStrictLoad(
+                run, loadArchiveVolumes(archive, {volumes.data(), count}, run.loaderBuffer),
+                silent);
         }
         printRecoveryProblems(report);
         errorPrint("\nError: no entry found in the volumes of %s\n", archive.name.data());
@@ -212,15 +184,15 @@ int loadFromHost(UnvorlakRun& run, const UnvorlakOptions& options, bool silent) 
 // first (its directory's lock, shared here), and none begins until the files are read. The
 // archive is named as vorlak names it, except when standard output carries data (-p) or when
 // asked to be quiet.
-int loadArchive(UnvorlakRun& run, UnvorlakOptions& options) {
+int loadArchive(UnvorlakRun& run, const char* typed, const ArchiveSource& source,
+                std::span<const char* const> following, bool silent) {
     clearRecoveryReport(run.recovery);
-    const bool silent = options.quiet || dataOnStandardOutput(options);
-    ImageArchiveName place;
-    const bool inImages = archiveInImages(options, place);
+    const bool images = inImages(source);
     DirectoryLock lock;
-    (void)lockDirectoryOf(lock, inImages ? place.image.data() : options.archive, LockMode::Shared);
+    (void)lockDirectoryOf(lock, images ? source.place.image.data() : typed, LockMode::Shared);
     const int status =
-        inImages ? loadFromImages(run, options, place, silent) : loadFromHost(run, options, silent);
+        images ? loadFromImages(run, source.place, following.first(source.moreImages), silent)
+               : loadFromHost(run, typed, silent);
     unlockDirectory(lock);
     return status;
 }
@@ -232,7 +204,7 @@ int withDamage(const UnvorlakRun& run, int status) {
 }
 
 // Every name of a list that matches nothing is named in a warning; true when one is.
-bool warnOfUnmatched(const std::vector<const char*>& names, const std::vector<bool>& used,
+bool warnOfUnmatched(std::span<const char* const> names, const std::vector<bool>& used,
                      const char* what) {
     bool any = false;
     for (std::size_t p = 0; p < names.size(); ++p) {
@@ -244,7 +216,7 @@ bool warnOfUnmatched(const std::vector<const char*>& names, const std::vector<bo
 }
 
 // True when one of names matches name; each one that does is marked in used.
-bool matchesAny(const std::vector<const char*>& names, std::vector<bool>& used, const char* name,
+bool matchesAny(std::span<const char* const> names, std::vector<bool>& used, const char* name,
                 bool ignoreCase) {
     bool matched = false;
     for (std::size_t p = 0; p < names.size(); ++p) {
@@ -261,36 +233,37 @@ bool matchesAny(const std::vector<const char*>& names, std::vector<bool>& used, 
 // and so does a selection left empty; the command then runs on what was chosen, if anything.
 // A NAME that matches only entries that were lost is named as lost (status 12), and sets
 // lostChosen; a -x NAME that matches only lost entries has nothing left to leave out.
-int selectEntries(UnvorlakRun& run, const UnvorlakOptions& options, bool& lostChosen) {
+int selectEntries(UnvorlakRun& run, bool& lostChosen) {
+    const NameChoice& choice = run.choice;
     clearNames(run.names);
     run.selectedCount = 0;
     lostChosen = false;
-    std::vector<bool> patternUsed(options.patterns.size(), false);
-    std::vector<bool> exclusionUsed(options.excluded.size(), false);
+    std::vector<bool> patternUsed(choice.names.size(), false);
+    std::vector<bool> exclusionUsed(choice.excluded.size(), false);
     EntryWalk walk;
     EntryRef entry;
     while (nextEntry(run.archive.image, walk, entry)) {
         const PcName& name = addName(run.names, hobetaFileName(entry.fields));
-        bool chosen = options.patterns.empty() ||
-                      matchesAny(options.patterns, patternUsed, name.data(), options.ignoreCase);
-        if (matchesAny(options.excluded, exclusionUsed, name.data(), options.ignoreCase)) {
+        bool chosen = choice.names.empty() ||
+                      matchesAny(choice.names, patternUsed, name.data(), choice.ignoreCase);
+        if (matchesAny(choice.excluded, exclusionUsed, name.data(), choice.ignoreCase)) {
             chosen = false;
         }
         run.selected[entry.index] = chosen;
         if (chosen) ++run.selectedCount;
     }
-    for (std::size_t p = 0; p < options.patterns.size(); ++p) {
-        if (!patternUsed[p] && matchesLost(run, options, options.patterns[p], true, true)) {
+    for (std::size_t p = 0; p < choice.names.size(); ++p) {
+        if (!patternUsed[p] && matchesLost(run, choice.names[p], true, true)) {
             patternUsed[p] = true;
             lostChosen = true;
         }
     }
-    for (std::size_t p = 0; p < options.excluded.size(); ++p) {
-        if (!exclusionUsed[p] && matchesLost(run, options, options.excluded[p], false, false))
+    for (std::size_t p = 0; p < choice.excluded.size(); ++p) {
+        if (!exclusionUsed[p] && matchesLost(run, choice.excluded[p], false, false))
             exclusionUsed[p] = true;
     }
-    bool unmatched = warnOfUnmatched(options.patterns, patternUsed, "");
-    unmatched = warnOfUnmatched(options.excluded, exclusionUsed, "-x ") || unmatched;
+    bool unmatched = warnOfUnmatched(choice.names, patternUsed, "");
+    unmatched = warnOfUnmatched(choice.excluded, exclusionUsed, "-x ") || unmatched;
     const bool nothingLeft = run.selectedCount == 0 && !lostChosen;
     if (nothingLeft && !unmatched) errorPrint("Warning: no entry selected\n");
     const int status = lostChosen ? UnvorlakStatus::Damaged : UnvorlakStatus::Done;
@@ -321,19 +294,26 @@ int runUnvorlak(int argc, const char* const* argv, UnvorlakRun& run) {
 
     // A name that is not there as typed may be there in another case.
     const ArchiveLookup lookup = lookUpArchive(options.archive);
+    const char* archive = options.archive;
     switch (lookup.outcome) {
     case LookupOutcome::AsTyped: break;
-    case LookupOutcome::Found: options.archive = lookup.name.data(); break;
+    case LookupOutcome::Found: archive = lookup.name.data(); break;
     case LookupOutcome::Several:
         errorPrint("\nError: no archive %s; these differ from it only in case: %s\n",
                    options.archive, lookup.candidates.data());
         return finish(UnvorlakStatus::NoArchive, product);
     }
-    if (int status = loadArchive(run, options); status != UnvorlakStatus::Done) {
+    // The arguments after the archive: the further disks of a series in images, then NAMES.
+    const std::span<const char* const> following(options.patterns);
+    const ArchiveSource source = classifyArchive(archive, following);
+    run.choice = {following.subspan(source.moreImages), options.excluded, options.ignoreCase};
+    const bool silent = options.quiet || dataOnStandardOutput(options);
+    if (int status = loadArchive(run, archive, source, following, silent);
+        status != UnvorlakStatus::Done) {
         return finish(status, product);
     }
     bool lostChosen = false;
-    const int selection = selectEntries(run, options, lostChosen);
+    const int selection = selectEntries(run, lostChosen);
     // What NAMES chose was all lost: a listing and a test still say so where they report.
     const bool reportsLost = options.command == Command::List || options.command == Command::Test;
     if (run.selectedCount == 0 && !(lostChosen && reportsLost))
