@@ -19,4 +19,10 @@ bool directoryOf(const char* path, std::span<char> directory) {
     return true;
 }
 
+void copyPath(std::span<char> buffer, const char* path) {
+    const std::size_t n = strnlen(path, buffer.size() - 1);
+    std::memcpy(buffer.data(), path, n);
+    buffer[n] = '\0';
+}
+
 } // namespace vorlak

@@ -1,4 +1,5 @@
-// Where the directory part of a path ends. Only '/' separates directories on this host.
+// Paths as text: where the directory part of one ends (only '/' separates directories on this
+// host), and copying one into a buffer of fixed size.
 #pragma once
 
 #include <cstddef>
@@ -14,5 +15,8 @@ namespace vorlak {
 // no '/', "/" when its only '/' leads it, else everything before its last '/'. False when that
 // does not fit.
 [[nodiscard]] bool directoryOf(const char* path, std::span<char> directory);
+
+// Copies path into buffer (not empty), cut at the buffer's size, always terminated.
+void copyPath(std::span<char> buffer, const char* path);
 
 } // namespace vorlak

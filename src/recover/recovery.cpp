@@ -45,13 +45,6 @@ void addProblem(RecoveryReport& report, const char* format, va_list args) {
     std::vsnprintf(text.data(), text.size(), format, args);
 }
 
-[[gnu::format(printf, 2, 3)]] void problem(RecoveryReport& report, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    addProblem(report, format, args);
-    va_end(args);
-}
-
 const char* label(const Walk& walk, std::size_t k) {
     return walk.set.files[k].label.data();
 }
@@ -68,22 +61,22 @@ bool followed(const VolumeSet& set, std::size_t k) {
 void checkVolume(Walk& walk, std::size_t k) {
     const VolumeFile& file = walk.set.files[k];
     RecoveryReport& report = walk.report;
-    const std::size_t before = report.problemCount + report.problemsLeftOut;
     const char* name = label(walk, k);
     walk.avail[k] = 0;
     if (file.unreadable) {
-        problem(report, "%s can't be read", name);
+        reportProblem(report, "%s can't be read", name);
     } else if (!file.present) {
         return; // reported where the walk meets the gap
     } else if (file.headerBytes < HobetaHeaderSize || file.dataBytes < SectorSize) {
-        problem(report, "%s is too short for a volume: %llu bytes", name,
-                static_cast<unsigned long long>(file.headerBytes + file.dataBytes));
+        reportProblem(report, "%s is too short for a volume: %llu bytes", name,
+                      static_cast<unsigned long long>(file.headerBytes + file.dataBytes));
     } else {
         const std::uint8_t* header = file.header.data();
         const unsigned stored = readLe16(header + HobetaField::Checksum);
         const unsigned computed = hobetaChecksum(header);
         if (stored != computed)
-            problem(report, "%s: header checksum is %04X, should be %04X", name, stored, computed);
+            reportProblem(report, "%s: header checksum is %04X, should be %04X", name, stored,
+                          computed);
 
         // The data size: the size field when it is a whole number of sectors, else what the
         // file has in whole sectors.
@@ -92,15 +85,16 @@ void checkVolume(Walk& walk, std::size_t k) {
         if (sizeField == 0 || sizeField % SectorSize != 0 || sizeField > Capacity) {
             dataSize = static_cast<std::uint32_t>(
                 std::min<std::uint64_t>(file.dataBytes / SectorSize * SectorSize, Capacity));
-            problem(report, "%s: size field %u is no whole number of sectors; %u sectors read",
-                    name, sizeField, dataSize / 256u);
+            reportProblem(report,
+                          "%s: size field %u is no whole number of sectors; %u sectors read", name,
+                          sizeField, dataSize / 256u);
         } else if (file.dataBytes > dataSize) {
             const std::uint64_t extra = file.dataBytes - dataSize;
-            problem(report, "%s: %llu byte%s after the last sector, ignored", name,
-                    static_cast<unsigned long long>(extra), extra == 1 ? "" : "s");
+            reportProblem(report, "%s: %llu byte%s after the last sector, ignored", name,
+                          static_cast<unsigned long long>(extra), extra == 1 ? "" : "s");
         } else if (file.dataBytes < dataSize) {
-            problem(report, "%s: cut short: %llu of %u data bytes present", name,
-                    static_cast<unsigned long long>(file.dataBytes), dataSize);
+            reportProblem(report, "%s: cut short: %llu of %u data bytes present", name,
+                          static_cast<unsigned long long>(file.dataBytes), dataSize);
         }
         const auto present =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(file.dataBytes, dataSize));
@@ -113,22 +107,22 @@ void checkVolume(Walk& walk, std::size_t k) {
         walk.present[k] = present;
         if (!fits) {
             content = dataSize;
-            problem(report, "%s: length field %u does not fit %u sectors; read to the last sector",
-                    name, length, dataSize / 256u);
+            reportProblem(report,
+                          "%s: length field %u does not fit %u sectors; read to the last sector",
+                          name, length, dataSize / 256u);
         }
         walk.endsContent[k] = fits && length < Capacity && present >= length;
         if (!hasArchiveMark(file.header, static_cast<unsigned>(k))) {
-            problem(report,
-                    k == 0 ? "%s: no archive mark (\"VRK\" at header bytes 8 to 10)"
-                           : "%s: no archive mark (\"********VRK\" at header bytes 0 to 10)",
-                    name);
+            reportProblem(report,
+                          k == 0 ? "%s: no archive mark (\"VRK\" at header bytes 8 to 10)"
+                                 : "%s: no archive mark (\"********VRK\" at header bytes 0 to 10)",
+                          name);
         } else if (k == 0) {
             report.volume0Named = true;
             std::copy_n(header + HobetaField::Name, InternalNameSize, report.name.begin());
         }
         walk.avail[k] = std::min(content, present);
     }
-    if (report.problemCount + report.problemsLeftOut != before) report.damaged = true;
 }
 
 // The end of the run of content that position p lies in; p itself when p holds no content.
@@ -210,13 +204,13 @@ void loseBytes(Walk& walk, std::uint32_t from, std::uint32_t to,
                    .bytes = to - from};
     if (header != nullptr) {
         lost.fields = *header;
-        problem(walk.report,
-                "%s: lost: its entry header at offset %u of %s is damaged; %u bytes "
-                "skipped",
-                hobetaFileName(*header).data(), fileOffset(from), label(walk, k), to - from);
+        reportProblem(walk.report,
+                      "%s: lost: its entry header at offset %u of %s is damaged; %u bytes "
+                      "skipped",
+                      hobetaFileName(*header).data(), fileOffset(from), label(walk, k), to - from);
     } else {
-        problem(walk.report, "%s: %u bytes at offset %u skipped: no whole entry in them",
-                label(walk, k), to - from, fileOffset(from));
+        reportProblem(walk.report, "%s: %u bytes at offset %u skipped: no whole entry in them",
+                      label(walk, k), to - from, fileOffset(from));
     }
     lose(walk, lost);
 }
@@ -234,13 +228,13 @@ void loseEntry(Walk& walk, const EntryFields& fields, std::uint32_t end) {
                             : file.unreadable          ? "unreadable"
                             : followed(walk.set, next) ? "missing"
                                                        : "not found";
-        problem(walk.report, "%s: lost: it continues into volume %zu, which is %s", name.data(),
-                next, state);
+        reportProblem(walk.report, "%s: lost: it continues into volume %zu, which is %s",
+                      name.data(), next, state);
     } else {
         lost.cause = LostCause::ContentEnds;
         lost.volume = static_cast<std::uint8_t>((end - 1) / Capacity);
-        problem(walk.report, "%s: lost: the content of %s ends inside it", name.data(),
-                label(walk, lost.volume));
+        reportProblem(walk.report, "%s: lost: the content of %s ends inside it", name.data(),
+                      label(walk, lost.volume));
     }
     lose(walk, lost);
 }
@@ -282,12 +276,11 @@ void reportGap(Walk& walk, std::size_t first) {
     std::size_t last = first;
     while (missing(last + 1)) ++last;
     if (!missing(first)) return;
-    walk.report.damaged = true;
     if (last == first) {
-        problem(walk.report, "volume %zu is missing: no %s", first, label(walk, first));
+        reportProblem(walk.report, "volume %zu is missing: no %s", first, label(walk, first));
     } else {
-        problem(walk.report, "volumes %zu to %zu are missing: no %s to %s", first, last,
-                label(walk, first), label(walk, last));
+        reportProblem(walk.report, "volumes %zu to %zu are missing: no %s to %s", first, last,
+                      label(walk, first), label(walk, last));
     }
 }
 
@@ -301,9 +294,10 @@ void noteFilesBehind(Walk& walk, std::size_t last) {
         file.behindEnd = true;
         if (noted) continue;
         noted = true;
-        problem(walk.report, "%s ends the archive (length %u): %s and later files not read",
-                label(walk, last),
-                readLe16(walk.set.files[last].header.data() + HobetaField::Length), label(walk, k));
+        reportNote(walk.report, "%s ends the archive (length %u): %s and later files not read",
+                   label(walk, last),
+                   readLe16(walk.set.files[last].header.data() + HobetaField::Length),
+                   label(walk, k));
     }
 }
 
@@ -488,6 +482,13 @@ void reportProblem(RecoveryReport& report, const char* format, ...) {
     va_end(args);
 }
 
+void reportNote(RecoveryReport& report, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    addProblem(report, format, args);
+    va_end(args);
+}
+
 void recoverArchive(VolumeSet& set, ArchiveImage& image, RecoveryReport& report,
                     std::span<std::uint8_t> scratch) {
     Walk walk{set, image, report, scratch};
@@ -505,8 +506,8 @@ void recoverArchive(VolumeSet& set, ArchiveImage& image, RecoveryReport& report,
                 return l.cause == LostCause::MissingVolume && l.volume == lastFile + 1;
             });
         if (!reported) {
-            problem(report, "%s is full: possibly incomplete: no volume %zu found",
-                    label(walk, lastFile), lastFile + 1);
+            reportNote(report, "%s is full: possibly incomplete: no volume %zu found",
+                       label(walk, lastFile), lastFile + 1);
         }
     }
 }

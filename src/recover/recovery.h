@@ -61,8 +61,12 @@ struct RecoveryReport {
 void clearRecoveryReport(RecoveryReport& report);
 
 // Adds one problem line (printf-style, without "Warning: " and the newline) and marks the
-// archive damaged; for problems found while the files were gathered.
+// archive damaged: while the files are gathered, and in the walk.
 [[gnu::format(printf, 2, 3)]] void reportProblem(RecoveryReport& report, const char* format, ...);
+
+// Adds a line that marks nothing damaged: what may be the archive's true end (a file behind
+// the volume that ends the content, a full last volume with no successor).
+[[gnu::format(printf, 2, 3)]] void reportNote(RecoveryReport& report, const char* format, ...);
 
 // Checks the files of set, walks their entries (putting the files of a series back in order
 // when they are found out of order) and appends every entry found to image (whose

@@ -1,6 +1,7 @@
 #include "recover/source_files.h"
 
 #include "platform/file_replace.h"
+#include "platform/path.h"
 
 namespace vorlak {
 

@@ -5,6 +5,7 @@
 
 #include "archive/archive_name.h"
 #include "platform/file.h"
+#include "platform/path.h"
 
 namespace vorlak {
 
@@ -41,12 +42,6 @@ void readHostVolume(VolumeSet& set, std::size_t k, const PathBuffer& name) {
 }
 
 } // namespace
-
-void copyPath(PathBuffer& buffer, const char* path) {
-    const std::size_t n = strnlen(path, buffer.size() - 1);
-    std::memcpy(buffer.data(), path, n);
-    buffer[n] = '\0';
-}
 
 void clearVolumeSet(VolumeSet& set) {
     set.series = false;

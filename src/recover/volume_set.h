@@ -42,9 +42,6 @@ struct VolumeSet {
     return set.data.data() + k * VolumeCapacity;
 }
 
-// Copies path into buffer, cut at the buffer's size.
-void copyPath(PathBuffer& buffer, const char* path);
-
 // Empties the set (the data bytes are left as they are: only what a file delivered counts).
 void clearVolumeSet(VolumeSet& set);
 
