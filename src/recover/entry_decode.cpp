@@ -49,17 +49,4 @@ DecodedEntry decodeEntry(const EntryFields& fields, const std::uint8_t* data, st
     return first;
 }
 
-const char* checkText(EntryCheck check) {
-    switch (check) {
-    case EntryCheck::Ok: return "OK";
-    case EntryCheck::BadCrc: return "bad CRC";
-    case EntryCheck::StreamEnds: return "damaged: the packed data end too early";
-    case EntryCheck::StreamOverrun: return "damaged: the packed data run past the entry's size";
-    case EntryCheck::BadFlags: return "damaged: unknown mode flags";
-    case EntryCheck::BadMethod: return "unknown method";
-    case EntryCheck::SizeMismatch: return "damaged: stored size does not fit the TR-DOS fields";
-    }
-    return "";
-}
-
 } // namespace vorlak

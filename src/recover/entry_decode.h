@@ -28,7 +28,4 @@ struct DecodedEntry {
 // none does, the result describes the first size tried.
 DecodedEntry decodeEntry(const EntryFields& fields, const std::uint8_t* data, std::uint8_t* out);
 
-// One line of text for a check: "OK", "bad CRC", ...
-[[nodiscard]] const char* checkText(EntryCheck check);
-
 } // namespace vorlak

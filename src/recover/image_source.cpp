@@ -28,20 +28,6 @@ bool isImagePath(const char* path, ImageFormat& format) {
     return imageFormatOfName(path, format) && inspectPath(path).kind == PathKind::Regular;
 }
 
-// "GAMES, TOOLS": the archives an image holds, by their internal names as typed after '/'.
-void listArchives(const ImageCatalogue& catalogue, const ImageArchiveList& list, char* text,
-                  std::size_t room) {
-    std::size_t used = 0;
-    text[0] = '\0';
-    for (std::size_t i = 0; i < list.count && used + 1 < room; ++i) {
-        char name[ImageEntryFileNameSize];
-        const std::size_t length = imageEntryFileName(catalogue.entries[list.entries[i]], name);
-        name[length - 3] = '\0'; // without ".$V"
-        used += static_cast<std::size_t>(
-            std::snprintf(text + used, room - used, "%s%s", i == 0 ? "" : ", ", name));
-    }
-}
-
 // Reads one image and parses its catalogue; false with what is wrong in why when that fails.
 bool openImage(const char* path, ImageFormat format, ImageBuffer& buffer, RecoveryReport& report,
                std::span<char> why) {
@@ -127,15 +113,14 @@ ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
                                      VolumeSet& set, ArchiveState& archive,
                                      RecoveryReport& report) {
     ImageGatherResult result;
-    auto& message = result.message;
     clearVolumeSet(set);
     const char* first = place.image.data();
-    std::array<char, 200> why{};
+    auto& why = result.why;
     // The first disk that can be read begins what is read: a disk given before it is lost.
     while (!loadImage(first, buffer, report, why)) {
         if (moreImages.empty()) {
-            put(message, "\nError: can't open archive %s%s\n", first, why.data());
             result.outcome = ImageGather::Failed;
+            result.image = first;
             return result;
         }
         reportProblem(report, "%s can't be read%s: its volumes are lost", first, why.data());
@@ -155,20 +140,8 @@ ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
     const bool beginsLater = volumes.count == 0 && archives.count == 0 && later.count > 0;
     if (volumes.count == 0 && !beginsLater) {
         result.outcome = ImageGather::NoArchive;
-        std::array<char, 2048> names{};
-        listArchives(buffer.catalogue, archives, names.data(), names.size());
-        int wantedLength = static_cast<int>(InternalNameSize);
-        while (wantedLength > 0 && place.name[static_cast<std::size_t>(wantedLength) - 1] == ' ')
-            --wantedLength;
-        if (archives.count == 0) {
-            put(message, "\nError: no archive in %s\n", first);
-        } else if (place.named) {
-            put(message, "\nError: no archive %.*s in %s; it holds %s\n", wantedLength,
-                reinterpret_cast<const char*>(place.name.data()), first, names.data());
-        } else {
-            put(message, "\nError: %s holds %zu archives: %s; name one as %s/NAME\n", first,
-                archives.count, names.data(), first);
-        }
+        result.image = first;
+        result.archives = archives;
         return result;
     }
 

@@ -12,6 +12,7 @@
 #include <span>
 
 #include "archive/archive_state.h"
+#include "image/image_archives.h"
 #include "image/image_reader.h"
 #include "recover/recovery.h"
 #include "recover/volume_set.h"
@@ -44,13 +45,15 @@ struct ImageArchiveName {
 
 enum class ImageGather : std::uint8_t {
     Gathered,  // set holds the archive's volumes; report the problems met on the way
-    Failed,    // an image could not be read or is unusable; message says why
-    NoArchive, // no archive of that name, or several and none named: message lists them
+    Failed,    // image, the last one given, could not be read or is unusable: why says why
+    NoArchive, // image holds no archive of that name, or several and none was named
 };
 
 struct [[nodiscard]] ImageGatherResult {
     ImageGather outcome = ImageGather::Gathered;
-    std::array<char, MaxPathLength + 2400> message{};
+    const char* image = nullptr; // Failed, NoArchive: the image concerned
+    std::array<char, 200> why{}; // Failed: ": " and what is wrong with it
+    ImageArchiveList archives;   // NoArchive: the archives it holds (buffer has its catalogue)
     // Gathered: the images the volumes came from, in order.
     std::array<const char*, MaxVolumes> used{};
     std::size_t usedCount = 0;

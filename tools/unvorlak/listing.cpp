@@ -121,4 +121,17 @@ ListingLine listingTotals(ListingForm form, std::size_t entries, std::uint64_t u
     return line;
 }
 
+const char* checkText(EntryCheck check) {
+    switch (check) {
+    case EntryCheck::Ok: return "OK";
+    case EntryCheck::BadCrc: return "bad CRC";
+    case EntryCheck::StreamEnds: return "damaged: the packed data end too early";
+    case EntryCheck::StreamOverrun: return "damaged: the packed data run past the entry's size";
+    case EntryCheck::BadFlags: return "damaged: unknown mode flags";
+    case EntryCheck::BadMethod: return "unknown method";
+    case EntryCheck::SizeMismatch: return "damaged: stored size does not fit the TR-DOS fields";
+    }
+    return "";
+}
+
 } // namespace vorlak

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "archive/entry_fields.h"
+#include "recover/entry_decode.h"
 
 namespace vorlak {
 
@@ -41,5 +42,8 @@ enum class ListingForm : std::uint8_t {
 // "stored", "imploded 4KA", "imploded 4KB", "imploded 8K", or "method N".
 [[nodiscard]] std::array<char, 16> methodText(const EntryFields& fields,
                                               std::uint32_t unpackedSize);
+
+// The result of testing an entry: "OK", "bad CRC", ...
+[[nodiscard]] const char* checkText(EntryCheck check);
 
 } // namespace vorlak

@@ -1,6 +1,7 @@
 #include "unvorlak.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -108,6 +109,41 @@ int reportRecovery(UnvorlakRun& run, bool silent) {
     return UnvorlakStatus::Done;
 }
 
+// "GAMES, TOOLS": the archives an image holds, by their internal names as typed after '/'.
+void listArchives(const ImageCatalogue& catalogue, const ImageArchiveList& list, char* text,
+                  std::size_t room) {
+    std::size_t used = 0;
+    text[0] = '\0';
+    for (std::size_t i = 0; i < list.count && used + 1 < room; ++i) {
+        char name[ImageEntryFileNameSize];
+        const std::size_t length = imageEntryFileName(catalogue.entries[list.entries[i]], name);
+        name[length - 3] = '\0'; // without ".$V"
+        used += static_cast<std::size_t>(
+            std::snprintf(text + used, room - used, "%s%s", i == 0 ? "" : ", ", name));
+    }
+}
+
+// Says that the image holds no archive of the name asked for, and which ones it holds.
+void printNoImageArchive(const ImageCatalogue& catalogue, const ImageArchiveName& place,
+                         const ImageGatherResult& gathered) {
+    const char* image = gathered.image;
+    const ImageArchiveList& archives = gathered.archives;
+    std::array<char, 2048> names{};
+    listArchives(catalogue, archives, names.data(), names.size());
+    int wantedLength = static_cast<int>(InternalNameSize);
+    while (wantedLength > 0 && place.name[static_cast<std::size_t>(wantedLength) - 1] == ' ')
+        --wantedLength;
+    if (archives.count == 0) {
+        errorPrint("\nError: no archive in %s\n", image);
+    } else if (place.named) {
+        errorPrint("\nError: no archive %.*s in %s; it holds %s\n", wantedLength,
+                   reinterpret_cast<const char*>(place.name.data()), image, names.data());
+    } else {
+        errorPrint("\nError: %s holds %zu archives: %s; name one as %s/NAME\n", image,
+                   archives.count, names.data(), image);
+    }
+}
+
 // Reads every entry of the volumes gathered in run.volumes that is intact into the archive's
 // image, adding to run.recovery what was wrong.
 void recoverVolumes(UnvorlakRun& run) {
@@ -126,10 +162,10 @@ int loadFromImages(UnvorlakRun& run, const ImageArchiveName& place,
     switch (gathered.outcome) {
     case ImageGather::Gathered: break;
     case ImageGather::Failed:
-        errorPrint("%s", gathered.message.data());
+        errorPrint("\nError: can't open archive %s%s\n", gathered.image, gathered.why.data());
         return static_cast<int>(ErrorCode::CantOpenArchive);
     case ImageGather::NoArchive:
-        errorPrint("%s", gathered.message.data());
+        printNoImageArchive(run.imageBuffer.catalogue, place, gathered);
         return UnvorlakStatus::NoArchive;
     }
     recoverVolumes(run);
