@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "archive/archive_name.h"
 #include "image/image_archives.h"
@@ -48,7 +49,7 @@ bool openImage(const char* path, ImageFormat format, ImageBuffer& buffer, Recove
     std::array<char, 160> text{};
     describeImageCheck(check, text);
     if (check.status == ImageStatus::BadChecksum) {
-        reportProblem(report, "%s: %s", path, text.data()); // the catalogue is whole
+        reportProblem(report, ProblemKind::ImageChecksum, path).check = check; // catalogue whole
         return true;
     }
     put(why, ": %s", text.data());
@@ -62,6 +63,15 @@ bool loadImage(const char* path, ImageBuffer& buffer, RecoveryReport& report, st
     if (isImagePath(path, format) && openImage(path, format, buffer, report, why)) return true;
     if (inspectPath(path).kind != PathKind::Regular) put(why, ": no such image file");
     return false;
+}
+
+// A disk of the series that cannot be read, why saying why; its volumes are counted as volume k
+// when the walk is to meet the gap they leave.
+void reportDiskLost(RecoveryReport& report, const char* image, std::span<const char> why,
+                    std::optional<std::size_t> k) {
+    Problem& problem = reportProblem(
+        report, k ? ProblemKind::DiskLostNumbered : ProblemKind::DiskLost, image, {k.value_or(0)});
+    copyPath(problem.reason, why.data());
 }
 
 void putImageVolume(const char* path, const ImageBuffer& buffer, const ImageEntry& entry,
@@ -123,7 +133,7 @@ ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
             result.image = first;
             return result;
         }
-        reportProblem(report, "%s can't be read%s: its volumes are lost", first, why.data());
+        reportDiskLost(report, first, why, std::nullopt);
         first = moreImages.front();
         moreImages = moreImages.subspan(1);
     }
@@ -159,24 +169,20 @@ ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
                 archive.internalName[i] = static_cast<std::uint8_t>(stem[i]);
         }
         put(archive.name, "%s", first);
-        seriesName = "the series";
+        seriesName = ""; // the series, whatever its name
         // Which volume the images begin at is not written anywhere: they are read as volume 1
         // on, which is right when one disk holding volume 0 alone is missing.
         set.series = true;
         set.count = MaxVolumes;
         set.files[0].gapReported = true;
         put(set.files[0].label, "volume 0 in the images given");
-        reportProblem(report,
-                      "volume 0 is missing: %s begins with later volumes of a series (numbered "
-                      "here from 1)",
-                      first);
+        reportProblem(report, ProblemKind::BeginsLater, first);
         k = 1;
         for (std::size_t v = 0; v < later.count && k < MaxVolumes; ++v) {
             putImageVolume(first, buffer, buffer.catalogue.entries[later.entries[v]], k++, set);
         }
         result.used[result.usedCount++] = first;
-        if (later.count >= MaxVolumes)
-            reportProblem(report, "%s: volumes past volume 9 not read", first);
+        if (later.count >= MaxVolumes) reportProblem(report, ProblemKind::PastVolume9, first);
     } else {
         const ImageEntry& volume0 = buffer.catalogue.entries[volumes.entries[0]];
         std::copy(volume0.name.begin(), volume0.name.end(), archive.internalName.begin());
@@ -200,24 +206,21 @@ ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
             // A disk of the series that is not there or cannot be read: what it held is lost,
             // and the walk goes on with the next one after a gap.
             if (k == MaxVolumes) {
-                reportProblem(report, "%s can't be read%s: its volumes are lost", image,
-                              why.data());
+                reportDiskLost(report, image, why, std::nullopt);
                 continue;
             }
-            reportProblem(report,
-                          "%s can't be read%s: its volumes are lost (numbered here as "
-                          "volume %zu)",
-                          image, why.data(), k);
+            reportDiskLost(report, image, why, k);
             set.files[k].gapReported = true;
             put(set.files[k].label, "volume %zu on %s", k, image);
             ++k;
             continue;
         }
         const ImageVolumes more = imageContinuationVolumes(buffer.catalogue);
-        if (more.count == 0) reportProblem(report, "%s holds no volume of %s", image, seriesName);
+        if (more.count == 0)
+            copyPath(reportProblem(report, ProblemKind::NoVolumeOfSeries, image).other, seriesName);
         for (std::size_t v = 0; v < more.count; ++v) {
             if (k == MaxVolumes) {
-                reportProblem(report, "%s: volumes past volume 9 not read", image);
+                reportProblem(report, ProblemKind::PastVolume9, image);
                 break;
             }
             if (v == 0) result.used[result.usedCount++] = image;

@@ -1,14 +1,12 @@
 #include "recover/recovery.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "archive/archive_mark.h"
 #include "archive/entry_header.h"
-#include "archive/pc_name.h"
 #include "format/byte_order.h"
+#include "platform/path.h"
 #include "recover/entry_decode.h"
 
 namespace vorlak {
@@ -36,13 +34,19 @@ struct Walk {
     bool endsFull = false; // the content ended at the end of a full volume with no file behind
 };
 
-void addProblem(RecoveryReport& report, const char* format, va_list args) {
+Problem& addProblem(RecoveryReport& report, ProblemKind kind, const char* file,
+                    std::array<std::uint64_t, 2> n) {
+    Problem* problem = &report.overflow;
     if (report.problemCount == report.problems.size()) {
         ++report.problemsLeftOut;
-        return;
+    } else {
+        problem = &report.problems[report.problemCount++];
     }
-    ProblemText& text = report.problems[report.problemCount++];
-    std::vsnprintf(text.data(), text.size(), format, args);
+    *problem = Problem{};
+    problem->kind = kind;
+    problem->n = n;
+    if (file != nullptr) copyPath(problem->file, file);
+    return *problem;
 }
 
 const char* label(const Walk& walk, std::size_t k) {
@@ -64,19 +68,17 @@ void checkVolume(Walk& walk, std::size_t k) {
     const char* name = label(walk, k);
     walk.avail[k] = 0;
     if (file.unreadable) {
-        reportProblem(report, "%s can't be read", name);
+        reportProblem(report, ProblemKind::Unreadable, name);
     } else if (!file.present) {
         return; // reported where the walk meets the gap
     } else if (file.headerBytes < HobetaHeaderSize || file.dataBytes < SectorSize) {
-        reportProblem(report, "%s is too short for a volume: %llu bytes", name,
-                      static_cast<unsigned long long>(file.headerBytes + file.dataBytes));
+        reportProblem(report, ProblemKind::TooShort, name, {file.headerBytes + file.dataBytes});
     } else {
         const std::uint8_t* header = file.header.data();
         const unsigned stored = readLe16(header + HobetaField::Checksum);
         const unsigned computed = hobetaChecksum(header);
         if (stored != computed)
-            reportProblem(report, "%s: header checksum is %04X, should be %04X", name, stored,
-                          computed);
+            reportProblem(report, ProblemKind::HeaderChecksum, name, {stored, computed});
 
         // The data size: the size field when it is a whole number of sectors, else what the
         // file has in whole sectors.
@@ -85,16 +87,12 @@ void checkVolume(Walk& walk, std::size_t k) {
         if (sizeField == 0 || sizeField % SectorSize != 0 || sizeField > Capacity) {
             dataSize = static_cast<std::uint32_t>(
                 std::min<std::uint64_t>(file.dataBytes / SectorSize * SectorSize, Capacity));
-            reportProblem(report,
-                          "%s: size field %u is no whole number of sectors; %u sectors read", name,
-                          sizeField, dataSize / 256u);
+            reportProblem(report, ProblemKind::SizeField, name, {sizeField, dataSize / 256u});
         } else if (file.dataBytes > dataSize) {
             const std::uint64_t extra = file.dataBytes - dataSize;
-            reportProblem(report, "%s: %llu byte%s after the last sector, ignored", name,
-                          static_cast<unsigned long long>(extra), extra == 1 ? "" : "s");
+            reportProblem(report, ProblemKind::BytesAfterData, name, {extra});
         } else if (file.dataBytes < dataSize) {
-            reportProblem(report, "%s: cut short: %llu of %u data bytes present", name,
-                          static_cast<unsigned long long>(file.dataBytes), dataSize);
+            reportProblem(report, ProblemKind::CutShort, name, {file.dataBytes, dataSize});
         }
         const auto present =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(file.dataBytes, dataSize));
@@ -107,16 +105,11 @@ void checkVolume(Walk& walk, std::size_t k) {
         walk.present[k] = present;
         if (!fits) {
             content = dataSize;
-            reportProblem(report,
-                          "%s: length field %u does not fit %u sectors; read to the last sector",
-                          name, length, dataSize / 256u);
+            reportProblem(report, ProblemKind::LengthField, name, {length, dataSize / 256u});
         }
         walk.endsContent[k] = fits && length < Capacity && present >= length;
         if (!hasArchiveMark(file.header, static_cast<unsigned>(k))) {
-            reportProblem(report,
-                          k == 0 ? "%s: no archive mark (\"VRK\" at header bytes 8 to 10)"
-                                 : "%s: no archive mark (\"********VRK\" at header bytes 0 to 10)",
-                          name);
+            reportProblem(report, ProblemKind::NoMark, name, {k});
         } else if (k == 0) {
             report.volume0Named = true;
             std::copy_n(header + HobetaField::Name, InternalNameSize, report.name.begin());
@@ -204,37 +197,36 @@ void loseBytes(Walk& walk, std::uint32_t from, std::uint32_t to,
                    .bytes = to - from};
     if (header != nullptr) {
         lost.fields = *header;
-        reportProblem(walk.report,
-                      "%s: lost: its entry header at offset %u of %s is damaged; %u bytes "
-                      "skipped",
-                      hobetaFileName(*header).data(), fileOffset(from), label(walk, k), to - from);
+        reportProblem(walk.report, ProblemKind::DamagedHeader, label(walk, k),
+                      {fileOffset(from), to - from})
+            .entry = *header;
     } else {
-        reportProblem(walk.report, "%s: %u bytes at offset %u skipped: no whole entry in them",
-                      label(walk, k), to - from, fileOffset(from));
+        reportProblem(walk.report, ProblemKind::BytesSkipped, label(walk, k),
+                      {to - from, fileOffset(from)});
     }
     lose(walk, lost);
 }
 
 // An entry whose header is there but whose data run past the end of the run at end.
 void loseEntry(Walk& walk, const EntryFields& fields, std::uint32_t end) {
-    const PcName name = hobetaFileName(fields);
     const std::size_t next = end / Capacity;
     LostEntry lost{.before = walk.report.entries, .fields = fields};
     if (end % Capacity == 0 && walk.set.series && next < MaxVolumes) {
         lost.cause = LostCause::MissingVolume;
         lost.volume = static_cast<std::uint8_t>(next);
         const VolumeFile& file = walk.set.files[next];
-        const char* state = file.present               ? "unusable"
-                            : file.unreadable          ? "unreadable"
-                            : followed(walk.set, next) ? "missing"
-                                                       : "not found";
-        reportProblem(walk.report, "%s: lost: it continues into volume %zu, which is %s",
-                      name.data(), next, state);
+        const NextVolume state = file.present               ? NextVolume::Unusable
+                                 : file.unreadable          ? NextVolume::Unreadable
+                                 : followed(walk.set, next) ? NextVolume::Missing
+                                                            : NextVolume::NotFound;
+        reportProblem(walk.report, ProblemKind::ContinuesIntoVolume, nullptr,
+                      {next, static_cast<std::uint64_t>(state)})
+            .entry = fields;
     } else {
         lost.cause = LostCause::ContentEnds;
         lost.volume = static_cast<std::uint8_t>((end - 1) / Capacity);
-        reportProblem(walk.report, "%s: lost: the content of %s ends inside it", name.data(),
-                      label(walk, lost.volume));
+        reportProblem(walk.report, ProblemKind::ContentEndsInside, label(walk, lost.volume)).entry =
+            fields;
     }
     lose(walk, lost);
 }
@@ -277,10 +269,11 @@ void reportGap(Walk& walk, std::size_t first) {
     while (missing(last + 1)) ++last;
     if (!missing(first)) return;
     if (last == first) {
-        reportProblem(walk.report, "volume %zu is missing: no %s", first, label(walk, first));
+        reportProblem(walk.report, ProblemKind::VolumeMissing, label(walk, first), {first});
     } else {
-        reportProblem(walk.report, "volumes %zu to %zu are missing: no %s to %s", first, last,
-                      label(walk, first), label(walk, last));
+        Problem& problem = reportProblem(walk.report, ProblemKind::VolumesMissing,
+                                         label(walk, first), {first, last});
+        copyPath(problem.other, label(walk, last));
     }
 }
 
@@ -294,24 +287,26 @@ void noteFilesBehind(Walk& walk, std::size_t last) {
         file.behindEnd = true;
         if (noted) continue;
         noted = true;
-        reportNote(walk.report, "%s ends the archive (length %u): %s and later files not read",
-                   label(walk, last),
-                   readLe16(walk.set.files[last].header.data() + HobetaField::Length),
-                   label(walk, k));
+        Problem& problem =
+            reportNote(walk.report, ProblemKind::FilesBehind, label(walk, last),
+                       {readLe16(walk.set.files[last].header.data() + HobetaField::Length)});
+        copyPath(problem.other, label(walk, k));
     }
 }
 
 // A volume whose length ends the content before its last sector, while an entry runs on past
 // it and a later file is there: the length field was damaged, and the volume is read as full.
-bool readAsFull(Walk& walk, std::uint32_t end, const char* what) {
+// entry is the entry that runs on, or null when what runs on is an entry header.
+bool readAsFull(Walk& walk, std::uint32_t end, const EntryFields* entry) {
     const std::size_t k = (end - 1) / Capacity;
     if (!walk.endsContent[k] || end != k * Capacity + walk.avail[k] || !followed(walk.set, k) ||
         walk.dataSize[k] != Capacity || walk.present[k] != Capacity) {
         return false;
     }
     walk.endsContent[k] = false;
-    reportProblem(walk.report, "%s: length field %u, yet %s runs on past it; read as %u",
-                  label(walk, k), walk.avail[k], what, Capacity);
+    Problem& problem = reportProblem(walk.report, ProblemKind::LengthRunsOn, label(walk, k),
+                                     {walk.avail[k], entry != nullptr});
+    if (entry != nullptr) problem.entry = *entry;
     walk.avail[k] = Capacity;
     return true;
 }
@@ -348,9 +343,8 @@ bool reorderFor(Walk& walk, std::uint32_t p, std::uint32_t claimedEnd, bool impo
         if (walk.avail[j] == 0) continue;
         swapPlaces(walk, m, j);
         if (soundAt(walk, p)) {
-            reportProblem(walk.report,
-                          "%s follows %s: the volumes are out of order; read in this order",
-                          label(walk, m), label(walk, m - 1));
+            Problem& problem = reportProblem(walk.report, ProblemKind::OutOfOrder, label(walk, m));
+            copyPath(problem.other, label(walk, m - 1));
             return true;
         }
         swapPlaces(walk, m, j);
@@ -409,7 +403,7 @@ void walkEntries(Walk& walk) {
         }
         const bool headerWhole = end - p >= EntryHeaderSize;
         const EntryFields fields = headerWhole ? readEntryFields(at(walk, p)) : EntryFields{};
-        if (!headerWhole && readAsFull(walk, end, "an entry header")) continue;
+        if (!headerWhole && readAsFull(walk, end, nullptr)) continue;
         if ((!headerWhole || !plausible(fields)) &&
             reorderFor(walk, p, p + static_cast<std::uint32_t>(EntryHeaderSize), true)) {
             continue;
@@ -426,7 +420,7 @@ void walkEntries(Walk& walk) {
         }
         const auto dataEnd = static_cast<std::uint32_t>(p + EntryHeaderSize + fields.packedSize);
         if (dataEnd > end) {
-            if (readAsFull(walk, end, hobetaFileName(fields).data())) continue;
+            if (readAsFull(walk, end, &fields)) continue;
             if (reorderFor(walk, p, dataEnd, false)) continue;
             loseEntry(walk, fields, end);
             p = end;
@@ -435,7 +429,7 @@ void walkEntries(Walk& walk) {
         const bool sound = decodesToCrc(walk, fields, p);
         if (!sound && reorderFor(walk, p, dataEnd, false)) continue;
         if (!append(walk, p, dataEnd - p)) {
-            reportProblem(walk.report, "too many entries to hold; the rest is left out");
+            reportProblem(walk.report, ProblemKind::TooManyEntries, nullptr);
             return;
         }
         if (sound || dataEnd == end) {
@@ -452,10 +446,9 @@ void walkEntries(Walk& walk) {
         std::uint32_t found = 0;
         if (findEntry(walk, p + EntryHeaderSize, end, found)) {
             if (found < dataEnd) {
-                reportProblem(walk.report,
-                              "%s: damaged: an entry found at offset %u of %s lies inside it",
-                              hobetaFileName(fields).data(), fileOffset(found),
-                              label(walk, found / Capacity));
+                reportProblem(walk.report, ProblemKind::EntryInside, label(walk, found / Capacity),
+                              {fileOffset(found)})
+                    .entry = fields;
             }
             loseBytes(walk, dataEnd, found);
             p = found;
@@ -474,19 +467,15 @@ void clearRecoveryReport(RecoveryReport& report) {
     report.damaged = report.volume0Named = false;
 }
 
-void reportProblem(RecoveryReport& report, const char* format, ...) {
+Problem& reportProblem(RecoveryReport& report, ProblemKind kind, const char* file,
+                       std::array<std::uint64_t, 2> n) {
     report.damaged = true;
-    va_list args;
-    va_start(args, format);
-    addProblem(report, format, args);
-    va_end(args);
+    return addProblem(report, kind, file, n);
 }
 
-void reportNote(RecoveryReport& report, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    addProblem(report, format, args);
-    va_end(args);
+Problem& reportNote(RecoveryReport& report, ProblemKind kind, const char* file,
+                    std::array<std::uint64_t, 2> n) {
+    return addProblem(report, kind, file, n);
 }
 
 void recoverArchive(VolumeSet& set, ArchiveImage& image, RecoveryReport& report,
@@ -506,8 +495,7 @@ void recoverArchive(VolumeSet& set, ArchiveImage& image, RecoveryReport& report,
                 return l.cause == LostCause::MissingVolume && l.volume == lastFile + 1;
             });
         if (!reported) {
-            reportNote(report, "%s is full: possibly incomplete: no volume %zu found",
-                       label(walk, lastFile), lastFile + 1);
+            reportNote(report, ProblemKind::FullLastVolume, label(walk, lastFile), {lastFile + 1});
         }
     }
 }

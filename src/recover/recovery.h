@@ -2,8 +2,9 @@
 // checked (size, checksum, size field, length, mark) and kept when its data can be placed;
 // the entries are then walked across the volumes as vorlak's loader walks them, and after a
 // gap or damage the walk finds its way again at the next entry header whose fields are
-// plausible and whose data decode to its CRC. Every problem becomes one line of text; entries
-// whose bytes are not all there are recorded as lost, with the volume they were lost in.
+// plausible and whose data decode to its CRC. Every problem is recorded as what it is and what
+// it concerns (the program words it); entries whose bytes are not all there are recorded as
+// lost, with the volume they were lost in.
 #pragma once
 
 #include <array>
@@ -14,6 +15,7 @@
 #include "archive/archive_image.h"
 #include "archive/archive_state.h"
 #include "archive/entry_fields.h"
+#include "image/image_reader.h"
 #include "recover/volume_set.h"
 
 namespace vorlak {
@@ -36,13 +38,61 @@ struct LostEntry {
     std::uint32_t bytes = 0; // DamagedHeader, NoWholeEntry: how many bytes
 };
 
+// What was wrong. file is the file a problem concerns (a volume file, or a disk image), other
+// a second one, n the numbers it gives, entry the entry it names.
+enum class ProblemKind : std::uint8_t {
+    // The checks of a volume file
+    Unreadable,     // the file can't be read
+    TooShort,       // n[0]: its size, too short for a volume
+    HeaderChecksum, // n[0] stored, n[1] computed
+    SizeField,      // n[0] the size field, no whole number of sectors; n[1] the sectors read
+    BytesAfterData, // n[0] bytes after the last sector, ignored
+    CutShort,       // n[0] of n[1] data bytes present
+    LengthField,    // n[0] the length field, which does not fit n[1] sectors
+    NoMark,         // n[0] the volume number (0: the mark of volume 0 is wanted)
+    // The walk
+    DamagedHeader,       // entry, its header at offset n[0] of file damaged; n[1] bytes skipped
+    BytesSkipped,        // n[0] bytes at offset n[1] of file hold no whole entry
+    ContinuesIntoVolume, // entry runs on into volume n[0], whose state n[1] (a NextVolume) says
+    ContentEndsInside,   // entry: the content of file ends inside it
+    VolumeMissing,       // volume n[0] (file) is missing
+    VolumesMissing,      // volumes n[0] (file) to n[1] (other) are missing
+    FilesBehind,         // a note: file ends the archive (length n[0]); other and later not read
+    LengthRunsOn,        // file's length field n[0], yet entry (an entry header when n[1] is 0)
+                         // runs on past it: read as a full volume
+    OutOfOrder,          // file follows other: the volumes are out of order
+    TooManyEntries,      // the rest is left out
+    EntryInside,         // entry is damaged: an entry found at offset n[0] of file lies inside
+    FullLastVolume,      // a note: file is full, possibly incomplete: no volume n[0] found
+    // Disk images
+    ImageChecksum,    // file (an image) has a bad checksum, as check says; its catalogue is used
+    DiskLost,         // file can't be read (reason): its volumes are lost
+    DiskLostNumbered, // the same, its volumes counted as volume n[0]
+    BeginsLater,      // file begins with later volumes of a series: volume 0 is missing
+    PastVolume9,      // file: volumes past volume 9 not read
+    NoVolumeOfSeries, // file holds no volume of the archive other (empty: of the series)
+};
+
+// The state of the volume an entry runs on into (ContinuesIntoVolume).
+enum class NextVolume : std::uint8_t { Unusable, Unreadable, Missing, NotFound };
+
+struct Problem {
+    ProblemKind kind = ProblemKind::Unreadable;
+    std::array<std::uint64_t, 2> n{};
+    PathBuffer file{};
+    PathBuffer other{};
+    EntryFields entry{};
+    ImageCheck check{};             // ImageChecksum
+    std::array<char, 200> reason{}; // DiskLost, DiskLostNumbered: ": " and why, or ""
+};
+
 constexpr std::size_t MaxProblems = 48;
 constexpr std::size_t MaxLostEntries = 256;
-using ProblemText = std::array<char, MaxPathLength + 128>;
 
 struct RecoveryReport {
-    // One line each, without "Warning: " and the newline, in the order found.
-    std::array<ProblemText, MaxProblems> problems{};
+    // In the order found.
+    std::array<Problem, MaxProblems> problems{};
+    Problem overflow{}; // where a problem found after the table was full is put, and dropped
     std::size_t problemCount = 0;
     std::size_t problemsLeftOut = 0; // found after the table was full
     std::array<LostEntry, MaxLostEntries> lost{};
@@ -60,13 +110,16 @@ struct RecoveryReport {
 // Forgets every problem and loss.
 void clearRecoveryReport(RecoveryReport& report);
 
-// Adds one problem line (printf-style, without "Warning: " and the newline) and marks the
-// archive damaged: while the files are gathered, and in the walk.
-[[gnu::format(printf, 2, 3)]] void reportProblem(RecoveryReport& report, const char* format, ...);
+// Adds a problem of kind concerning file (when not null), with the numbers n, and marks the
+// archive damaged: while the files are gathered, and in the walk. The record returned takes
+// the rest of what the problem concerns.
+Problem& reportProblem(RecoveryReport& report, ProblemKind kind, const char* file,
+                       std::array<std::uint64_t, 2> n = {});
 
-// Adds a line that marks nothing damaged: what may be the archive's true end (a file behind
-// the volume that ends the content, a full last volume with no successor).
-[[gnu::format(printf, 2, 3)]] void reportNote(RecoveryReport& report, const char* format, ...);
+// The same for what marks nothing damaged, as it may be the archive's true end (FilesBehind,
+// FullLastVolume).
+Problem& reportNote(RecoveryReport& report, ProblemKind kind, const char* file,
+                    std::array<std::uint64_t, 2> n = {});
 
 // Checks the files of set, walks their entries (putting the files of a series back in order
 // when they are found out of order) and appends every entry found to image (whose

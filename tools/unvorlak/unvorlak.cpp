@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/lock.h"
 #include "platform/reason.h"
+#include "problem_text.h"
 #include "recover/archive_lookup.h"
 #include "recover/archive_source.h"
 #include "recover/image_source.h"
@@ -54,7 +55,7 @@ bool dataOnStandardOutput(const UnvorlakOptions& options) {
 
 void printRecoveryProblems(const RecoveryReport& report) {
     for (std::size_t i = 0; i < report.problemCount; ++i) {
-        errorPrint("Warning: %s\n", report.problems[i].data());
+        errorPrint("Warning: %s\n", problemText(report.problems[i]).data());
     }
     if (report.problemsLeftOut > 0)
         errorPrint("Warning: %zu more problems not shown\n", report.problemsLeftOut);
