@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "archive/pc_name.h"
 #include "unvorlak/name_table.h"
+#include "unvorlak/pc_name.h"
 #include "unvorlak/wildcard.h"
 
 namespace vorlak {

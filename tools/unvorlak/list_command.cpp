@@ -1,10 +1,10 @@
 #include <cstring>
 
 #include "archive/archive_entries.h"
-#include "archive/pc_name.h"
 #include "commands.h"
 #include "listing.h"
 #include "lost_report.h"
+#include "pc_name.h"
 #include "platform/console.h"
 
 namespace vorlak {

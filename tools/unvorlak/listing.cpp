@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "archive/entry_header.h"
-#include "archive/pc_name.h"
 #include "format/stream_format.h"
+#include "pc_name.h"
 
 namespace vorlak {
 

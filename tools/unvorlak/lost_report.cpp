@@ -1,6 +1,6 @@
 #include "lost_report.h"
 
-#include "archive/pc_name.h"
+#include "pc_name.h"
 #include "platform/console.h"
 #include "wildcard.h"
 

@@ -9,7 +9,7 @@
 
 #include "archive/archive_image.h"
 #include "archive/entry_header.h"
-#include "archive/pc_name.h"
+#include "pc_name.h"
 
 namespace vorlak {
 

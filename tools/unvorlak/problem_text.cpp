@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "archive/pc_name.h"
+#include "pc_name.h"
 
 namespace vorlak {
 

@@ -1,4 +1,4 @@
-#include "archive/pc_name.h"
+#include "pc_name.h"
 
 #include <algorithm>
 #include <cstdio>
