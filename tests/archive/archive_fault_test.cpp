@@ -9,9 +9,9 @@
 #include "archive/archive_messages.h"
 #include "archive/volume_writer.h"
 #include "archive_files.h"
-#include "fault_seams.h"
 #include "platform/lock.h"
 #include "platform/system_calls.h"
+#include "support/fault_seams.h"
 
 namespace vorlak {
 namespace {

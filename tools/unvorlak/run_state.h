@@ -4,12 +4,13 @@
 #include <array>
 #include <cstdint>
 
+#include "archive/archive_loader.h"
 #include "archive/archive_messages.h"
 #include "archive/archive_state.h"
 #include "archive/hobeta_header.h"
 #include "archive_files.h"
-#include "disk_image.h"
 #include "format/stream_format.h"
+#include "image/image_builder.h"
 #include "image_source.h"
 #include "name_table.h"
 #include "recovery.h"
@@ -28,14 +29,12 @@ constexpr int DiskFull = 14;
 constexpr int Unusable = -1; // 255 to the shell
 } // namespace UnvorlakStatus
 
-constexpr std::size_t LoaderBufferSize = 65536;
-
 struct UnvorlakRun {
     ArchiveState archive;
     ArchiveFiles files;      // the files the archive was read from
     VolumeSet volumes;       // the archive's files as found
     RecoveryReport recovery; // what was wrong with them, and what was lost
-    ImageBuffer imageBuffer; // a disk image the archive is read from
+    LoadedImage imageBuffer; // a disk image the archive is read from
     std::array<std::uint8_t, LoaderBufferSize> loaderBuffer{};
     NameTable names;                         // the PC name of every entry, by index
     std::array<bool, MaxEntries> selected{}; // the entries NAMES chose, by index

@@ -28,7 +28,7 @@ namespace {
 // Among the image names right after ARCHIVE, one that is a disk image there.
 bool anyImageAfter(const UnvorlakOptions& options) {
     for (const char* name : options.patterns) {
-        ImageArchiveName probe;
+        ImagePlace probe;
         if (!isImageName(name)) return false;
         if (findImageArchive(name, probe) && !probe.named) return true;
     }
@@ -121,9 +121,9 @@ int reportRecovery(UnvorlakRun& run, bool silent) {
 
 // A first disk that is not there, given before disks of which one is: the series is read
 // from the disks that are, the first one named as lost.
-bool lostFirstDisk(const UnvorlakOptions& options, ImageArchiveName& place) {
+bool lostFirstDisk(const UnvorlakOptions& options, ImagePlace& place) {
     if (!isImageName(options.archive) || !anyImageAfter(options)) return false;
-    place = ImageArchiveName{};
+    place = ImagePlace{};
     if (std::strlen(options.archive) >= place.image.size()) return false;
     std::strcpy(place.image.data(), options.archive);
     return true;
@@ -131,7 +131,7 @@ bool lostFirstDisk(const UnvorlakOptions& options, ImageArchiveName& place) {
 
 // The archive typed is one stored in disk images, or the first disk of such a series, lost:
 // place says where it is.
-bool archiveInImages(const UnvorlakOptions& options, ImageArchiveName& place) {
+bool archiveInImages(const UnvorlakOptions& options, ImagePlace& place) {
     return findImageArchive(options.archive, place) || lostFirstDisk(options, place);
 }
 
@@ -147,7 +147,7 @@ void recoverVolumes(UnvorlakRun& run) {
 
 // The archive stored in disk images: the images that follow the first one on the command line
 // are taken from the names.
-int loadFromImages(UnvorlakRun& run, UnvorlakOptions& options, const ImageArchiveName& place,
+int loadFromImages(UnvorlakRun& run, UnvorlakOptions& options, const ImagePlace& place,
                    bool silent) {
     std::size_t images = 0;
     while (images < options.patterns.size() && isImageName(options.patterns[images])) ++images;
@@ -215,7 +215,7 @@ int loadFromHost(UnvorlakRun& run, const UnvorlakOptions& options, bool silent) 
 int loadArchive(UnvorlakRun& run, UnvorlakOptions& options) {
     clearRecoveryReport(run.recovery);
     const bool silent = options.quiet || dataOnStandardOutput(options);
-    ImageArchiveName place;
+    ImagePlace place;
     const bool inImages = archiveInImages(options, place);
     DirectoryLock lock;
     (void)lockDirectoryOf(lock, inImages ? place.image.data() : options.archive, LockMode::Shared);
