@@ -39,9 +39,9 @@ bool findImagePlace(const char* typed, ImagePlace& place) {
     const char* inner = nullptr;
     if (!splitImagePlace(typed, place, inner)) return false;
     if (std::strcmp(inner, ".") == 0 || std::strcmp(inner, "..") == 0) return false;
-    place.named = true;
     const PathKind kind = inspectPath(place.image.data()).kind;
-    return kind == PathKind::Regular || kind == PathKind::Missing;
+    place.named = kind == PathKind::Regular || kind == PathKind::Missing;
+    return place.named;
 }
 
 bool findImageArchive(const char* typed, ImagePlace& place) {

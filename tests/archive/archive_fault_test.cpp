@@ -8,7 +8,7 @@
 
 #include "archive/archive_messages.h"
 #include "archive/volume_writer.h"
-#include "archive_files.h"
+#include "archive_calls.h"
 #include "platform/lock.h"
 #include "platform/system_calls.h"
 #include "support/fault_seams.h"
