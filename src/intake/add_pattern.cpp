@@ -3,12 +3,14 @@
 #include <string>
 #include <string_view>
 
+#include "image/image_reader.h"
 #include "intake/add_file.h"
 #include "intake/console_text.h"
 #include "intake/intake.h"
 #include "intake/pattern_listings.h"
 #include "intake/volume_name.h"
 #include "platform/path_limits.h"
+#include "store/image_file.h"
 #include "store/image_place.h"
 
 namespace vorlak {
