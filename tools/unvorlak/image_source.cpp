@@ -22,6 +22,10 @@ namespace {
     va_end(args);
 }
 
+bool isImagePath(const char* path, ImageFormat& format) {
+    return imageFormatOfName(path, format) && inspectPath(path).kind == PathKind::Regular;
+}
+
 // "GAMES, TOOLS": the archives an image holds, by their internal names as typed after '/'.
 void listArchives(const ImageCatalogue& catalogue, const ImageArchiveList& list, char* text,
                   std::size_t room) {
@@ -64,9 +68,7 @@ bool openImage(const char* path, ImageFormat format, LoadedImage& buffer, Recove
 // it is not there or cannot be read.
 bool loadImage(const char* path, LoadedImage& buffer, RecoveryReport& report, std::span<char> why) {
     ImageFormat format{};
-    if (imageFormatOfName(path, format) && inspectPath(path).kind == PathKind::Regular &&
-        openImage(path, format, buffer, report, why))
-        return true;
+    if (isImagePath(path, format) && openImage(path, format, buffer, report, why)) return true;
     if (inspectPath(path).kind != PathKind::Regular) put(why, ": no such image file");
     return false;
 }
