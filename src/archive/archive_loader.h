@@ -1,6 +1,7 @@
 // Opening an archive by the name typed on the command line, and loading its entries.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -27,9 +28,13 @@ struct [[nodiscard]] OpenResult {
     PathBuffer volume{}; // when Failed: the file name of the volume that was opened or read
 };
 
+// The scratch space a load reads entry data through: an entry's data that needs more fails the
+// load as too long.
+constexpr std::size_t LoaderBufferSize = 65536;
+
 // Settles archive.name (see ArchiveState), mode and internalName, and for an existing archive
-// validates its volumes and appends every entry to archive.image. readBuffer (65536 bytes) is
-// scratch space for entry data. No volume is open when it returns.
+// validates its volumes and appends every entry to archive.image. readBuffer (LoaderBufferSize
+// bytes) is scratch space for entry data. No volume is open when it returns.
 [[nodiscard]] OpenResult openArchive(ArchiveState& archive, std::span<std::uint8_t> readBuffer);
 
 // Loads an archive whose volume files are held in memory (at least one), with the same checks

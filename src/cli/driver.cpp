@@ -9,7 +9,6 @@
 #include "archive/volume_writer.h"
 #include "cli/banner.h"
 #include "cli/command_line.h"
-#include "cli/image_archive.h"
 #include "cli/usage.h"
 #include "image/image_archives.h"
 #include "implode/imploder.h"
@@ -19,6 +18,7 @@
 #include "platform/file_replace.h"
 #include "platform/lock.h"
 #include "platform/process.h"
+#include "store/archive_in_image.h"
 
 namespace vorlak {
 
@@ -31,7 +31,7 @@ constexpr int StatusFailed = -1;
 // Everything a run owns, once, with a fixed size: it lives in static storage.
 struct RunState {
     ArchiveState archive;
-    ImagePlace place; // when the archive's volumes are files in a disk image
+    ImageArchive disk; // when the archive's volumes are files in a disk image
     EntryBuffers buffers;
     Imploder engine;
     MessageBuffer message{}; // the text of an outcome being reported
@@ -52,15 +52,15 @@ int finish(int status) {
 // Opens the archive in the image place names. A problem with the image itself is reported here,
 // and the result is then nullopt.
 std::optional<OpenResult> openInImage(RunState& run) {
-    const ImageOpenResult opened = openArchiveInImage(run.place, run.archive, run.buffers.input);
+    const ImageOpenResult opened = openArchiveInImage(run.disk, run.archive, run.buffers.input);
     switch (opened.outcome) {
     case ImageOpenOutcome::Opened: return opened.archive;
     case ImageOpenOutcome::CantRead:
-        consolePrint("\nError: can't read %s\n", run.place.path.data());
+        consolePrint("\nError: can't read %s\n", run.disk.place.image.data());
         break;
     case ImageOpenOutcome::Damaged:
         describeImageCheck(opened.check, run.message);
-        consolePrint("\nError: damaged disk image %s: %s\n", run.place.path.data(),
+        consolePrint("\nError: damaged disk image %s: %s\n", run.disk.place.image.data(),
                      run.message.data());
         break;
     }
@@ -68,8 +68,8 @@ std::optional<OpenResult> openInImage(RunState& run) {
 }
 
 int writeInImage(RunState& run) {
-    const ImageWriteResult written = writeArchiveToImage(run.place, run.archive);
-    const char* path = run.place.path.data();
+    const ImageWriteResult written = writeArchiveToImage(run.disk, run.archive);
+    const char* path = run.disk.place.image.data();
     switch (written.outcome) {
     case ImageWriteOutcome::Written: return StatusWritten;
     case ImageWriteOutcome::NoRoom:
@@ -87,7 +87,7 @@ int writeInImage(RunState& run) {
         WriteResult failure{written.outcome == ImageWriteOutcome::WriteError
                                 ? WriteOutcome::WriteError
                                 : WriteOutcome::CantCreate,
-                            run.place.path};
+                            run.disk.place.image};
         consolePrint("%s", writeFailureMessage(failure, run.message));
         break;
     }
@@ -122,13 +122,13 @@ int runVorlak(int argc, const char* const* argv) {
     archive.image.appendPosition = 0;
 
     // A name inside a .trd or .scl file places the archive in that disk image.
-    const bool inImage = findImagePlace(line.archiveName, run.place);
+    const bool inImage = findImagePlace(line.archiveName, run.disk.place);
     // Another run on the same archive finishes its update before this one reads the archive, so
     // that this run adds to what that one wrote. Holding the lock alone, the run may clear away
     // what runs that were stopped left behind.
     // The lock lasts until the process ends.
     DirectoryLock lock;
-    if (lockDirectoryOf(lock, inImage ? run.place.path.data() : archive.name.data(),
+    if (lockDirectoryOf(lock, inImage ? run.disk.place.image.data() : archive.name.data(),
                         LockMode::Exclusive)) {
         removeStaleTemporaries(lock);
     }
@@ -155,9 +155,9 @@ int runVorlak(int argc, const char* const* argv) {
             consolePrint("\nError: an archive in a disk image can't be named ********\n");
             return finish(StatusFailed);
         }
-        if (inImage && imageHoldsAnotherArchive(run.place, archive.internalName)) {
+        if (inImage && imageHoldsAnotherArchive(run.disk, archive.internalName)) {
             consolePrint("\nError: %s already holds another archive named %8.8s\n",
-                         run.place.path.data(),
+                         run.disk.place.image.data(),
                          reinterpret_cast<const char*>(archive.internalName.data()));
             return finish(StatusFailed);
         }
@@ -171,7 +171,7 @@ int runVorlak(int argc, const char* const* argv) {
     const std::uint32_t loadedEnd = archive.image.appendPosition;
     PatternListings listings;
     IntakeContext intake{archive.image, line.intake, run.engine, run.buffers, listings};
-    const PathInfo image = inImage ? inspectPath(run.place.path.data()) : PathInfo{};
+    const PathInfo image = inImage ? inspectPath(run.disk.place.image.data()) : PathInfo{};
     if (image.examined) intake.archiveImage = &image.identity;
     for (const char* pattern : line.filePatterns) {
         if (addPattern(intake, pattern) == IntakeStatus::ImageFull) {

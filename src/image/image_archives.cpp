@@ -55,4 +55,9 @@ ImageVolumes imageContinuationVolumes(const ImageCatalogue& catalogue) {
     return volumes;
 }
 
+bool imageVolumesFormSeries(const ImageCatalogue& catalogue, const ImageVolumes& volumes) {
+    return volumes.count > 1 ||
+           (volumes.count == 1 && catalogue.entries[volumes.entries[0]].length == VolumeCapacity);
+}
+
 } // namespace vorlak

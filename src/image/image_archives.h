@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "archive/archive_image.h"
 #include "archive/archive_mark.h"
 #include "image/image_reader.h"
 
@@ -19,7 +20,7 @@ struct ImageArchiveList {
     std::size_t count = 0;
 };
 
-constexpr std::size_t ImageMaxVolumes = 10;
+constexpr std::size_t ImageMaxVolumes = MaxVolumes;
 struct ImageVolumes {
     std::array<std::uint8_t, ImageMaxVolumes> entries{};
     std::size_t count = 0; // 0: no such archive
@@ -41,5 +42,10 @@ imageArchiveVolumes(const ImageCatalogue& catalogue,
 // The followers that open an image, for a series continued from the disk before: the
 // "********" files with the mark from the first live entry on. Their count may be 0.
 [[nodiscard]] ImageVolumes imageContinuationVolumes(const ImageCatalogue& catalogue);
+
+// The volumes found make a series when there are several, or when the only one is full: the
+// volume writer fills a file to the brim only as volume 0 of a series.
+[[nodiscard]] bool imageVolumesFormSeries(const ImageCatalogue& catalogue,
+                                          const ImageVolumes& volumes);
 
 } // namespace vorlak

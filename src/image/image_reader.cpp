@@ -13,11 +13,11 @@ namespace {
 // The fields a catalogue entry shares with a Hobeta header: name, type, start, length, and
 // then the sector count (byte 13 here, byte 14 there).
 void readCommonFields(const std::uint8_t* bytes, ImageEntry& entry) {
-    std::copy_n(bytes, HobetaNameSize, entry.name.begin());
-    entry.type = bytes[HobetaField::Type];
-    entry.start = readLe16(bytes + HobetaField::Start);
-    entry.length = readLe16(bytes + HobetaField::Length);
-    entry.sectors = bytes[HobetaField::SizeLow];
+    std::copy_n(bytes + CatalogueField::Name, HobetaNameSize, entry.name.begin());
+    entry.type = bytes[CatalogueField::Type];
+    entry.start = readLe16(bytes + CatalogueField::Start);
+    entry.length = readLe16(bytes + CatalogueField::Length);
+    entry.sectors = bytes[CatalogueField::Sectors];
 }
 
 // A byte of a name as a file name holds it: zero bytes and '/' become '_'.

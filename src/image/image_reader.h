@@ -63,6 +63,14 @@ struct ImageCheck {
 // The most bytes an image file of either format can have.
 constexpr std::size_t ImageMaxSize = TrdImageSize > SclMaxSize ? TrdImageSize : SclMaxSize;
 
+// The bytes of one image file of either format.
+struct DiskBytes {
+    std::array<std::uint8_t, ImageMaxSize> bytes{};
+    std::size_t size = 0;
+
+    [[nodiscard]] std::span<const std::uint8_t> content() const { return {bytes.data(), size}; }
+};
+
 // The most bytes an image file of the format can have.
 [[nodiscard]] constexpr std::size_t imageMaxSize(ImageFormat format) {
     return format == ImageFormat::Trd ? std::size_t{TrdImageSize} : SclMaxSize;

@@ -5,21 +5,22 @@
 
 #include "format/assert.h"
 #include "format/byte_order.h"
+#include "image/catalogue_write.h"
 
 namespace vorlak {
 
 namespace {
 
-// The fields a catalogue entry shares with a Hobeta header: name, type, start, length; then
-// the sector count, at header offset 14 and entry offset 13.
-constexpr std::size_t CommonFields = HobetaField::SizeLow;
-constexpr std::size_t EntrySectors = CommonFields;
-
 constexpr std::size_t PasswordSize = 9;
 
 void putEntryFields(std::uint8_t* entry, const MemoryVolume& file) {
-    std::copy_n(file.header.begin(), CommonFields, entry);
-    entry[EntrySectors] = file.header[HobetaField::Sectors];
+    HobetaFields fields;
+    std::copy_n(file.header.begin() + HobetaField::Name, HobetaNameSize, fields.name.begin());
+    fields.type = file.header[HobetaField::Type];
+    fields.start = readLe16(file.header.data() + HobetaField::Start);
+    fields.length = readLe16(file.header.data() + HobetaField::Length);
+    fields.sectors = file.header[HobetaField::Sectors];
+    writeCatalogueFields(entry, fields);
 }
 
 bool isRemoved(std::span<const std::uint8_t> removed, std::size_t i) {
@@ -66,27 +67,13 @@ DiskRoom trdReplace(const DiskBytes& old, const ImageCatalogue& catalogue,
     for (const MemoryVolume& file : files) {
         std::uint8_t* entry = result.bytes.data() + index * TrdEntrySize;
         putEntryFields(entry, file);
-        entry[TrdEntryField::FirstSector] =
-            static_cast<std::uint8_t>(position % DiskSectorsPerTrack);
-        entry[TrdEntryField::FirstTrack] =
-            static_cast<std::uint8_t>(position / DiskSectorsPerTrack);
+        writeTrdFileStart(entry, position);
         std::copy(file.data.begin(), file.data.end(),
                   result.bytes.begin() + std::ptrdiff_t{position} * SectorSize);
         position += file.header[HobetaField::Sectors];
         ++index;
     }
-    // Whatever stood behind the old end of the catalogue must not read as files.
-    if (index < DiskMaxFiles) result.bytes[index * TrdEntrySize] = TrdEndOfCatalogue;
-
-    std::uint8_t* system = result.bytes.data() + TrdSystemField::Offset;
-    system[TrdSystemField::FirstFreeSector] =
-        static_cast<std::uint8_t>(position % DiskSectorsPerTrack);
-    system[TrdSystemField::FirstFreeTrack] =
-        static_cast<std::uint8_t>(position / DiskSectorsPerTrack);
-    system[TrdSystemField::FileCount] = static_cast<std::uint8_t>(index);
-    writeLe16(system + TrdSystemField::FreeSectors, static_cast<std::uint16_t>(total - position));
-    system[TrdSystemField::DeletedFiles] =
-        static_cast<std::uint8_t>(system[TrdSystemField::DeletedFiles] + removed.size());
+    closeTrdCatalogue(result.bytes.data(), index, position, total, removed.size());
     return room;
 }
 
@@ -126,8 +113,7 @@ DiskRoom sclReplace(const DiskBytes& old, const ImageCatalogue& catalogue,
         putEntryFields(result.bytes.data() + sclDataStart(index), file);
         add(file.data);
     }
-    writeLe32(result.bytes.data() + data, sclSum(result.bytes.data(), data));
-    result.size = data + SclChecksumSize;
+    result.size = sealSclImage(result.bytes.data(), data);
     return room;
 }
 
@@ -148,9 +134,7 @@ void makeEmptyImage(ImageFormat format, const InternalName& label, DiskBytes& im
         return;
     }
     std::memcpy(image.bytes.data(), SclSignature, SclSignatureSize);
-    const std::size_t end = sclDataStart(0);
-    writeLe32(image.bytes.data() + end, sclSum(image.bytes.data(), end));
-    image.size = end + SclChecksumSize;
+    image.size = sealSclImage(image.bytes.data(), sclDataStart(0));
 }
 
 DiskRoom replaceDiskFiles(const DiskBytes& old, const ImageCatalogue& catalogue,

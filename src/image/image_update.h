@@ -2,7 +2,6 @@
 // files replaced by new ones while every other file stays where it is.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -12,15 +11,6 @@
 #include "image/image_reader.h"
 
 namespace vorlak {
-
-// The bytes of one image file; an 80-track two-sided .trd is the largest of either format.
-struct DiskBytes {
-    std::array<std::uint8_t, TrdImageSize> bytes{};
-    std::size_t size = 0;
-
-    [[nodiscard]] std::span<const std::uint8_t> content() const { return {bytes.data(), size}; }
-};
-static_assert(SclMaxSize <= TrdImageSize);
 
 // An empty image: an 80-track two-sided .trd labelled label, or an .scl without files.
 void makeEmptyImage(ImageFormat format, const InternalName& label, DiskBytes& image);

@@ -17,8 +17,18 @@ constexpr std::uint32_t DiskDataSectors =
     (DiskTracks - 1) * DiskSectorsPerTrack; // track 0 holds the catalogue
 static_assert(TrdImageSize == 655360 && DiskDataSectors == 2544);
 
-// .trd: the catalogue fills track 0, sectors 0..7, with 16-byte entries: name[8], type,
-// start[2], length[2], sectors, first sector, first track. A first name byte 0 ends it.
+// A catalogue entry opens with the fields a Hobeta header opens with, up to the length; the
+// sector count follows at once (a Hobeta header has the size's low byte there).
+namespace CatalogueField {
+constexpr std::size_t Name = HobetaField::Name; // 8 bytes, space-padded
+constexpr std::size_t Type = HobetaField::Type;
+constexpr std::size_t Start = HobetaField::Start;   // 16 bits
+constexpr std::size_t Length = HobetaField::Length; // 16 bits
+constexpr std::size_t Sectors = 13;
+} // namespace CatalogueField
+
+// .trd: the catalogue fills track 0, sectors 0..7, with 16-byte entries: the catalogue fields,
+// then the first sector and first track. A first name byte 0 ends it.
 constexpr std::size_t TrdEntrySize = 16;
 namespace TrdEntryField {
 constexpr std::size_t FirstSector = 14;
@@ -53,7 +63,7 @@ constexpr std::uint8_t DiskType40Tracks1Side = 0x19;
 // each), each file's sectors in catalogue order, then the 32-bit sum of every byte before it.
 constexpr std::size_t SclSignatureSize = 8;
 constexpr std::uint8_t SclSignature[SclSignatureSize] = {'S', 'I', 'N', 'C', 'L', 'A', 'I', 'R'};
-constexpr std::size_t SclEntrySize = 14;
+constexpr std::size_t SclEntrySize = CatalogueField::Sectors + 1; // no position
 constexpr std::size_t SclChecksumSize = 4;
 
 // Where the sectors of an .scl of files files begin, right after its catalogue.

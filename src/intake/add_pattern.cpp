@@ -3,12 +3,15 @@
 #include <string>
 #include <string_view>
 
+#include "image/image_reader.h"
 #include "intake/add_file.h"
 #include "intake/console_text.h"
 #include "intake/intake.h"
 #include "intake/pattern_listings.h"
 #include "intake/volume_name.h"
 #include "platform/path_limits.h"
+#include "store/image_file.h"
+#include "store/image_place.h"
 
 namespace vorlak {
 
@@ -51,15 +54,11 @@ IntakeStatus addMatches(const NameListing& listing, std::string_view prefix,
 // after a warning when it cannot be read or is damaged.
 bool loadImage(PatternListings& listings, const std::string& path, ImageFormat format) {
     listings.loadedImage.clear();
-    listings.loadedSize = 0;
-    if (listings.bytes.size() < ImageMaxSize) listings.bytes.resize(ImageMaxSize);
-    const WholeFile whole = readWholeFile(path.c_str(), listings.bytes);
-    ImageCheck check;
-    switch (whole.outcome) {
+    if (!listings.image) listings.image = std::make_unique<LoadedImage>();
+    const ImageLoad load = loadImageFile(path.c_str(), format, *listings.image);
+    switch (load.read) {
     case WholeRead::Read:
-        listings.loadedSize = static_cast<std::size_t>(whole.size);
-        check = readImage(listings.loaded(), format, listings.catalogue);
-        break;
+    case WholeRead::TooLong: break;
     case WholeRead::CantOpen: printPathWarning("Warning: can't open file ", path); return false;
     case WholeRead::CantSize:
         printPathWarning("Warning: can't get size of file ", path);
@@ -67,13 +66,10 @@ bool loadImage(PatternListings& listings, const std::string& path, ImageFormat f
     case WholeRead::CantRead:
         printPathWarning("Warning: can't read disk image ", path);
         return false;
-    case WholeRead::TooLong:
-        check = {ImageStatus::TooLong, format, 0, imageMaxSize(format), whole.size};
-        break;
     }
-    if (check.status != ImageStatus::Valid) {
+    if (load.check.status != ImageStatus::Valid) {
         std::array<char, 120> text{};
-        describeImageCheck(check, text);
+        describeImageCheck(load.check, text);
         const std::string tail = std::string(": ") + text.data();
         printPathWarning("Warning: skipping damaged disk image ", path, tail);
         return false;
@@ -90,7 +86,7 @@ const ImageListing& listImage(PatternListings& listings, const std::string& path
     ImageListing& listing = listings.images[path];
     if (!loadImage(listings, path, format)) return listing;
     listing.usable = true;
-    const ImageCatalogue& catalogue = listings.catalogue;
+    const ImageCatalogue& catalogue = listings.image->catalogue;
     for (std::size_t i = 0; i < catalogue.count; ++i) {
         if (catalogue.entries[i].deleted) continue;
         char name[ImageEntryFileNameSize];
@@ -115,10 +111,11 @@ IntakeStatus addImageFiles(IntakeContext& context, const std::string& imagePath,
             // that changed meanwhile so that it lacks the entry is passed over).
             if (listings.loadedImage != imagePath && !loadImage(listings, imagePath, format))
                 return IntakeStatus::Skipped;
-            if (listing.entries[index] >= listings.catalogue.count) return IntakeStatus::Skipped;
-            const ImageEntry& entry = listings.catalogue.entries[listing.entries[index]];
+            const LoadedImage& image = *listings.image;
+            if (listing.entries[index] >= image.catalogue.count) return IntakeStatus::Skipped;
+            const ImageEntry& entry = image.catalogue.entries[listing.entries[index]];
             const HobetaHeader header = imageEntryHobetaHeader(entry);
-            InputSource source = memoryInput(header, imageEntryData(listings.loaded(), entry));
+            InputSource source = memoryInput(header, imageEntryData(image.disk.content(), entry));
             return addOpenFile(context, source, path,
                                HobetaHeaderSize + std::uint64_t{entry.dataSize});
         });
@@ -128,8 +125,7 @@ IntakeStatus addImageFiles(IntakeContext& context, const std::string& imagePath,
 // wildcards in its last component, the images of a directory that match them.
 IntakeStatus addFromImages(IntakeContext& context, std::string_view prefix,
                            const char* namePattern) {
-    std::size_t imageEnd = prefix.size();
-    while (imageEnd > 0 && prefix[imageEnd - 1] == '/') --imageEnd;
+    const std::size_t imageEnd = imagePathLength(prefix);
     const std::string_view imagePart = prefix.substr(0, imageEnd);
     const std::size_t parentLength = imagePart.find_last_of('/') + 1; // 0 when there is none
     const std::string_view parent = imagePart.substr(0, parentLength);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "archive/archive_image.h"
+#include "archive/archive_loader.h"
 #include "archive/entry_header.h"
 #include "intake/intake_options.h"
 
@@ -17,6 +18,7 @@ struct FileIdentity;    // platform/file_identity.h
 enum class IntakeStatus : int { Added = 0, Skipped = 1, ImageFull = -1 };
 
 constexpr std::size_t InputBufferSize = 65536;
+static_assert(InputBufferSize >= LoaderBufferSize, "the loader reads through the input buffer");
 
 // The fixed buffers of the entry in progress. The input buffer is free while an archive is
 // loaded, so the loader reads through it too.

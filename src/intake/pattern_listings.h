@@ -4,11 +4,12 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "image/image_reader.h"
 #include "platform/dir_search.h"
+#include "store/image_file.h"
 
 namespace vorlak {
 
@@ -24,13 +25,7 @@ struct PatternListings {
     std::map<std::string, ImageListing, std::less<>> images;
     // The image read last: its bytes and catalogue, which its files are taken from.
     std::string loadedImage;
-    std::vector<std::uint8_t> bytes; // room for the largest image, made once
-    std::size_t loadedSize = 0;      // how many of them the image read last fills
-    ImageCatalogue catalogue;
-
-    [[nodiscard]] std::span<const std::uint8_t> loaded() const {
-        return {bytes.data(), loadedSize};
-    }
+    std::unique_ptr<LoadedImage> image; // room for the largest image, made once
 };
 
 } // namespace vorlak

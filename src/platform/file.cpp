@@ -1,5 +1,7 @@
 #include "platform/file.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,15 +74,22 @@ std::size_t readBytes(File& file, void* destination, std::size_t n) {
 WholeFile readWholeFile(const char* path, std::span<std::uint8_t> buffer) {
     WholeFile whole;
     File file;
-    if (!openForReading(file, path)) return whole;
+    // Refusing a file that is no regular one, or one that ends early, sets no errno: 0 then.
+    errno = 0;
+    if (!openForReading(file, path)) {
+        whole.error = errno;
+        return whole;
+    }
     if (!fileSize(file, whole.size)) {
         whole.outcome = WholeRead::CantSize;
+        whole.error = errno;
     } else if (whole.size > buffer.size()) {
         whole.outcome = WholeRead::TooLong;
     } else {
         const auto n = static_cast<std::size_t>(whole.size);
         whole.outcome =
             readBytes(file, buffer.data(), n) == n ? WholeRead::Read : WholeRead::CantRead;
+        if (whole.outcome == WholeRead::CantRead) whole.error = errno;
     }
     closeFile(file);
     return whole;

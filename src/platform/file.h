@@ -33,6 +33,7 @@ enum class WholeRead : std::uint8_t { Read, CantOpen, CantSize, TooLong, CantRea
 struct WholeFile {
     WholeRead outcome = WholeRead::CantOpen;
     std::uint64_t size = 0; // the file's size, once it is known (also when TooLong)
+    int error = 0;          // CantOpen, CantSize, CantRead: the errno of the failing call, if any
 };
 
 // Opens path, reads all of it into buffer and closes it; a file larger than the buffer is

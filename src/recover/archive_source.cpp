@@ -9,7 +9,7 @@ namespace {
 // Among the image names right after the archive, one that is a disk image there.
 bool anyImageAfter(std::span<const char* const> following) {
     for (const char* name : following) {
-        ImageArchiveName probe;
+        ImagePlace probe;
         if (!isImageName(name)) return false;
         if (findImageArchive(name, probe) && !probe.named) return true;
     }
@@ -19,9 +19,9 @@ bool anyImageAfter(std::span<const char* const> following) {
 // A first disk that is not there, given before disks of which one is: the series is read from
 // the disks that are, the first one named as lost.
 bool lostFirstDisk(const char* typed, std::span<const char* const> following,
-                   ImageArchiveName& place) {
+                   ImagePlace& place) {
     if (!isImageName(typed) || !anyImageAfter(following)) return false;
-    place = ImageArchiveName{};
+    place = ImagePlace{};
     const std::size_t length = std::strlen(typed);
     if (length >= place.image.size()) return false;
     std::memcpy(place.image.data(), typed, length + 1);
@@ -37,7 +37,7 @@ ArchiveSource classifyArchive(const char* typed, std::span<const char* const> fo
     } else if (lostFirstDisk(typed, following, source.place)) {
         source.kind = ArchiveSourceKind::LostFirstDisk;
     } else {
-        source.place = ImageArchiveName{};
+        source.place = ImagePlace{};
         return source;
     }
     while (source.moreImages < following.size() && isImageName(following[source.moreImages]))

@@ -1,12 +1,10 @@
 #include "recover/image_source.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
-#include "archive/archive_name.h"
 #include "image/image_archives.h"
 #include "platform/file.h"
 #include "platform/file_replace.h"
@@ -30,21 +28,18 @@ bool isImagePath(const char* path, ImageFormat& format) {
 }
 
 // Reads one image and parses its catalogue; false with what is wrong in why when that fails.
-bool openImage(const char* path, ImageFormat format, ImageBuffer& buffer, RecoveryReport& report,
+bool openImage(const char* path, ImageFormat format, LoadedImage& buffer, RecoveryReport& report,
                std::span<char> why) {
     why[0] = '\0';
-    errno = 0;
-    const WholeFile whole = readWholeFile(path, buffer.bytes);
-    buffer.size = whole.outcome == WholeRead::Read ? static_cast<std::size_t>(whole.size) : 0;
-    switch (whole.outcome) {
+    const ImageLoad load = loadImageFile(path, format, buffer);
+    switch (load.read) {
     case WholeRead::Read: break;
     case WholeRead::CantOpen:
     case WholeRead::CantSize:
-    case WholeRead::CantRead: put(why, "%s", reasonSuffix(errno).data()); return false;
+    case WholeRead::CantRead: put(why, "%s", reasonSuffix(load.error).data()); return false;
     case WholeRead::TooLong: put(why, ": longer than any disk image"); return false;
     }
-    const ImageCheck check =
-        readImage(std::span(buffer.bytes.data(), buffer.size), format, buffer.catalogue);
+    const ImageCheck& check = load.check;
     if (check.status == ImageStatus::Valid) return true;
     std::array<char, 160> text{};
     describeImageCheck(check, text);
@@ -58,7 +53,7 @@ bool openImage(const char* path, ImageFormat format, ImageBuffer& buffer, Recove
 
 // Reads the image at path, of the format its name gives; false with what is wrong in why when
 // it is not there or cannot be read.
-bool loadImage(const char* path, ImageBuffer& buffer, RecoveryReport& report, std::span<char> why) {
+bool loadImage(const char* path, LoadedImage& buffer, RecoveryReport& report, std::span<char> why) {
     ImageFormat format{};
     if (isImagePath(path, format) && openImage(path, format, buffer, report, why)) return true;
     if (inspectPath(path).kind != PathKind::Regular) put(why, ": no such image file");
@@ -74,7 +69,7 @@ void reportDiskLost(RecoveryReport& report, const char* image, std::span<const c
     copyPath(problem.reason, why.data());
 }
 
-void putImageVolume(const char* path, const ImageBuffer& buffer, const ImageEntry& entry,
+void putImageVolume(const char* path, const LoadedImage& buffer, const ImageEntry& entry,
                     std::size_t k, VolumeSet& set) {
     char name[ImageEntryFileNameSize];
     imageEntryFileName(entry, name);
@@ -84,42 +79,14 @@ void putImageVolume(const char* path, const ImageBuffer& buffer, const ImageEntr
     } else {
         put(label, "%s/%s (volume %zu)", path, name, k);
     }
-    const auto data = imageEntryData(std::span(buffer.bytes.data(), buffer.size), entry);
+    const auto data = imageEntryData(buffer.disk.content(), entry);
     putVolumeBytes(set, k, label.data(), imageEntryHobetaHeader(entry), data.data(), data.size());
 }
 
 } // namespace
 
-bool isImageName(const char* path) {
-    ImageFormat format{};
-    return imageFormatOfName(path, format);
-}
-
-bool findImageArchive(const char* typed, ImageArchiveName& place) {
-    place = ImageArchiveName{};
-    const std::size_t length = strnlen(typed, MaxPathLength + 1);
-    if (length > MaxPathLength) return false;
-    if (isImagePath(typed, place.format)) {
-        std::memcpy(place.image.data(), typed, length);
-        return true;
-    }
-    const std::size_t prefix = directoryPrefixLength(typed);
-    if (prefix < 2 || typed[prefix] == '\0') return false;
-    std::size_t imageLength = prefix - 1; // without the '/', or the '/'s typed there
-    while (imageLength > 0 && typed[imageLength - 1] == '/') --imageLength;
-    std::memcpy(place.image.data(), typed, imageLength);
-    place.image[imageLength] = '\0';
-    if (!isImagePath(place.image.data(), place.format)) return false;
-    // The internal name comes from the last component as from any archive name.
-    ArchiveState probe;
-    if (!setArchiveName(probe, typed + prefix) || !settleArchiveName(probe)) return false;
-    place.named = true;
-    place.name = probe.internalName;
-    return true;
-}
-
-ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
-                                     std::span<const char* const> moreImages, ImageBuffer& buffer,
+ImageGatherResult gatherImageVolumes(const ImagePlace& place,
+                                     std::span<const char* const> moreImages, LoadedImage& buffer,
                                      VolumeSet& set, ArchiveState& archive,
                                      RecoveryReport& report) {
     ImageGatherResult result;
@@ -192,7 +159,7 @@ ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
         put(archive.name, "%s/%s", first, name);
         // One file shorter than a volume is the one-file archive; otherwise the volumes of a
         // series, numbered on across the images.
-        set.series = volumes.count > 1 || volume0.length == VolumeCapacity || !moreImages.empty();
+        set.series = imageVolumesFormSeries(buffer.catalogue, volumes) || !moreImages.empty();
         set.count = set.series ? MaxVolumes : 1;
         for (std::size_t v = 0; v < volumes.count; ++v) {
             putImageVolume(first, buffer, buffer.catalogue.entries[volumes.entries[v]], k++, set);

@@ -5,7 +5,6 @@
 // with such volumes may come first: the series then lacks its first disk or disks.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -16,32 +15,10 @@
 #include "image/image_reader.h"
 #include "recover/recovery.h"
 #include "recover/volume_set.h"
+#include "store/image_file.h"
+#include "store/image_place.h"
 
 namespace vorlak {
-
-constexpr std::size_t MaxImageBytes = std::max<std::size_t>(TrdImageSize, SclMaxSize);
-
-// One image at a time, as read, and its catalogue.
-struct ImageBuffer {
-    std::array<std::uint8_t, MaxImageBytes> bytes{};
-    std::size_t size = 0;
-    ImageCatalogue catalogue;
-};
-
-struct ImageArchiveName {
-    PathBuffer image{}; // the image file
-    ImageFormat format = ImageFormat::Trd;
-    bool named = false; // disk.trd/NAME
-    InternalName name{};
-};
-
-// True when typed is a regular .trd or .scl file (extension in any case), or such a file, '/'
-// and an archive name.
-[[nodiscard]] bool findImageArchive(const char* typed, ImageArchiveName& place);
-
-// True when path ends in .trd or .scl (in any case): one more image of the series. No entry
-// name ends so, and an image that is not there is a disk of the series that is lost.
-[[nodiscard]] bool isImageName(const char* path);
 
 enum class ImageGather : std::uint8_t {
     Gathered,  // set holds the archive's volumes; report the problems met on the way
@@ -63,8 +40,8 @@ struct [[nodiscard]] ImageGatherResult {
 // as image/FILE; archive.name becomes image/NAME and archive.internalName the archive's name.
 // An image that is not there or cannot be read, followed by one that can, is a lost disk: a
 // warning, and its volumes are missing ones.
-ImageGatherResult gatherImageVolumes(const ImageArchiveName& place,
-                                     std::span<const char* const> moreImages, ImageBuffer& buffer,
+ImageGatherResult gatherImageVolumes(const ImagePlace& place,
+                                     std::span<const char* const> moreImages, LoadedImage& buffer,
                                      VolumeSet& set, ArchiveState& archive, RecoveryReport& report);
 
 } // namespace vorlak

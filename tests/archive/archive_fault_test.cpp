@@ -8,10 +8,10 @@
 
 #include "archive/archive_messages.h"
 #include "archive/volume_writer.h"
-#include "archive_files.h"
-#include "fault_seams.h"
+#include "archive_calls.h"
 #include "platform/lock.h"
 #include "platform/system_calls.h"
+#include "support/fault_seams.h"
 
 namespace vorlak {
 namespace {

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "archive_files.h"
+#include "archive_calls.h"
 
 namespace vorlak {
 namespace {

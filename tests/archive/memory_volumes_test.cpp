@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/archive_name.h"
-#include "archive_files.h"
+#include "archive_calls.h"
 
 namespace vorlak {
 namespace {

@@ -8,7 +8,6 @@
 #include <type_traits>
 #include <unistd.h>
 
-#include "fault_seams.h"
 #include "platform/dir_search.h"
 #include "platform/directory.h"
 #include "platform/file.h"
@@ -17,6 +16,7 @@
 #include "platform/path_limits.h"
 #include "platform/system_calls.h"
 #include "support/e2e.h"
+#include "support/fault_seams.h"
 
 namespace vorlak {
 namespace {

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "archive/volume_writer.h"
-#include "archive_files.h"
+#include "archive_calls.h"
 
 namespace vorlak {
 namespace {

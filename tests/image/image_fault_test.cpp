@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "../archive/fault_seams.h"
 #include "archive/archive_name.h"
-#include "cli/image_archive.h"
 #include "platform/system_calls.h"
+#include "store/archive_in_image.h"
 #include "support/disk_bytes.h"
 #include "support/e2e.h"
+#include "support/fault_seams.h"
 #include "support/format_bytes.h"
 
 namespace vorlak::test {
@@ -26,8 +26,8 @@ class ImageFaultTest : public ::testing::Test {
 // Large: on the heap, one per case.
 struct ImageRun {
     ArchiveState archive;
-    ImagePlace place;
-    std::array<std::uint8_t, 65536> readBuffer{};
+    ImageArchive disk;
+    std::array<std::uint8_t, LoaderBufferSize> readBuffer{};
 };
 
 // The image name (d.trd or d.scl) in dir, holding OTHER and the archive GAMES when withImage.
@@ -50,8 +50,8 @@ std::unique_ptr<ImageRun> openedRun(const TempDir& dir, const std::string& name)
     auto run = std::make_unique<ImageRun>();
     const std::string typed = dir.at(name) + "/GAMES";
     EXPECT_TRUE(setArchiveName(run->archive, typed.c_str()));
-    EXPECT_TRUE(findImagePlace(typed.c_str(), run->place));
-    const ImageOpenResult opened = openArchiveInImage(run->place, run->archive, run->readBuffer);
+    EXPECT_TRUE(findImagePlace(typed.c_str(), run->disk.place));
+    const ImageOpenResult opened = openArchiveInImage(run->disk, run->archive, run->readBuffer);
     EXPECT_EQ(opened.outcome, ImageOpenOutcome::Opened);
     EXPECT_NE(opened.archive.outcome, OpenOutcome::Failed);
     const std::string added = entriesOfSize(2000, 32);
@@ -87,7 +87,7 @@ TEST_F(ImageFaultTest, AFailedWriteLeavesTheImageAsItWas) {
             faultPlan().writeBudget = c.writeBudget;
             faultPlan().failSync = c.failSync;
             faultPlan().failingRename = c.failingRename;
-            EXPECT_EQ(writeArchiveToImage(run->place, run->archive).outcome, c.outcome);
+            EXPECT_EQ(writeArchiveToImage(run->disk, run->archive).outcome, c.outcome);
             faultPlan() = {};
             expectFiles(dir, before);
         }
@@ -123,7 +123,7 @@ TEST_F(ImageFaultTest, AnImageChangedMeanwhileIsLeftAsItIsNow) {
             const auto run = openedRun(dir, name);
             c.change(dir, name);
             const FileMap now = dir.files();
-            EXPECT_EQ(writeArchiveToImage(run->place, run->archive).outcome,
+            EXPECT_EQ(writeArchiveToImage(run->disk, run->archive).outcome,
                       ImageWriteOutcome::Changed);
             expectFiles(dir, now);
         }

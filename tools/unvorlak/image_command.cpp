@@ -52,7 +52,8 @@ void warnOfSameNames(UnvorlakRun& run) {
 } // namespace
 
 int writeDiskImage(UnvorlakRun& run, const UnvorlakOptions& options) {
-    const ImageKind kind = options.command == Command::Trd ? ImageKind::Trd : ImageKind::Scl;
+    const ImageFormat format =
+        options.command == Command::Trd ? ImageFormat::Trd : ImageFormat::Scl;
     const char* path = options.imagePath;
     const bool toStandardOutput = std::strcmp(path, "-") == 0;
     if (toStandardOutput && standardOutputIsTerminal()) {
@@ -82,7 +83,7 @@ int writeDiskImage(UnvorlakRun& run, const UnvorlakOptions& options) {
         return UnvorlakStatus::WriteFailed;
     }
     DiskImage& image = run.disk;
-    beginDiskImage(image, kind, run.selectedCount, run.archive.internalName);
+    beginDiskImage(image, format, run.selectedCount, run.archive.internalName);
     walk = {};
     while (nextSelected(run, walk, entry)) {
         DecodedEntry decoded;

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <span>
 
+#include "archive/archive_loader.h"
 #include "archive/archive_messages.h"
 #include "archive/archive_state.h"
 #include "archive/hobeta_header.h"
-#include "disk_image.h"
 #include "format/stream_format.h"
+#include "image/image_builder.h"
 #include "name_table.h"
 #include "recover/image_source.h"
 #include "recover/recovery.h"
@@ -29,8 +30,6 @@ constexpr int DiskFull = 14;
 constexpr int Unusable = -1; // 255 to the shell
 } // namespace UnvorlakStatus
 
-constexpr std::size_t LoaderBufferSize = 65536;
-
 // The entries the command line chooses: NAMES (the arguments after the archive and the further
 // disks of its series), -x NAMES, and whether their letters match in either case.
 struct NameChoice {
@@ -44,7 +43,7 @@ struct UnvorlakRun {
     ArchiveFiles files;      // the files the archive was read from
     VolumeSet volumes;       // the archive's files as found
     RecoveryReport recovery; // what was wrong with them, and what was lost
-    ImageBuffer imageBuffer; // a disk image the archive is read from
+    LoadedImage imageBuffer; // a disk image the archive is read from
     std::array<std::uint8_t, LoaderBufferSize> loaderBuffer{};
     NameChoice choice;                       // what the command line chooses
     NameTable names;                         // the PC name of every entry, by index

@@ -125,7 +125,7 @@ void listArchives(const ImageCatalogue& catalogue, const ImageArchiveList& list,
 }
 
 // Says that the image holds no archive of the name asked for, and which ones it holds.
-void printNoImageArchive(const ImageCatalogue& catalogue, const ImageArchiveName& place,
+void printNoImageArchive(const ImageCatalogue& catalogue, const ImagePlace& place,
                          const ImageGatherResult& gathered) {
     const char* image = gathered.image;
     const ImageArchiveList& archives = gathered.archives;
@@ -156,7 +156,7 @@ void recoverVolumes(UnvorlakRun& run) {
 }
 
 // The archive stored in disk images: the first one, and the further disks that follow it.
-int loadFromImages(UnvorlakRun& run, const ImageArchiveName& place,
+int loadFromImages(UnvorlakRun& run, const ImagePlace& place,
                    std::span<const char* const> more, bool silent) {
     const ImageGatherResult gathered =
         gatherImageVolumes(place, more, run.imageBuffer, run.volumes, run.archive, run.recovery);

@@ -9,20 +9,16 @@
 
 #include "archive/entry_fields.h"
 #include "archive/hobeta_header.h"
-#include "image/image_update.h"
-#include "image/trdos_disk.h"
+#include "image/image_reader.h"
 
 namespace vorlak {
 
-enum class ImageKind : std::uint8_t { Trd, Scl };
-
 struct DiskImage {
-    ImageKind kind = ImageKind::Trd;
+    ImageFormat format = ImageFormat::Trd;
     std::size_t fileCount = 0;     // files added so far
     std::size_t plannedFiles = 0;  // .scl: files announced up front, which places the data
     std::uint32_t usedSectors = 0; // data sectors taken so far
-    std::size_t size = 0;          // bytes of the finished image
-    DiskBytes disk;                // the image of either kind
+    DiskBytes disk;                // the image of either format
 };
 
 // Why files do not fit on one disk.
@@ -31,12 +27,12 @@ enum class DiskFit : std::uint8_t { Fits, TooManyFiles, TooManySectors };
 [[nodiscard]] DiskFit checkDiskFit(std::size_t files, std::uint64_t sectors);
 
 // Starts an empty image for fileCount files (at most DiskMaxFiles); the label is used by .trd.
-void beginDiskImage(DiskImage& image, ImageKind kind, std::size_t fileCount,
+void beginDiskImage(DiskImage& image, ImageFormat format, std::size_t fileCount,
                     const std::array<std::uint8_t, HobetaNameSize>& label);
 
 // Adds the catalogue entry of the next file and returns its data area, fields.sectors x 256
 // bytes, for the caller to fill. The files must fit (checkDiskFit) and be the announced count.
-[[nodiscard]] std::span<std::uint8_t> addDiskFile(DiskImage& image, const EntryFields& fields);
+[[nodiscard]] std::span<std::uint8_t> addDiskFile(DiskImage& image, const HobetaFields& fields);
 
 // Completes the system sector (.trd) or the checksum (.scl) and returns the image's bytes.
 [[nodiscard]] std::span<const std::uint8_t> finishDiskImage(DiskImage& image);

@@ -6,14 +6,14 @@
 #include <numeric>
 
 #include "format/byte_order.h"
-#include "unvorlak/disk_image.h"
+#include "image/image_builder.h"
 
 namespace vorlak {
 namespace {
 
-EntryFields file(const char* name8, std::uint8_t type, std::uint16_t start, std::uint16_t length,
-                 std::uint8_t sectors) {
-    EntryFields f;
+HobetaFields file(const char* name8, std::uint8_t type, std::uint16_t start, std::uint16_t length,
+                  std::uint8_t sectors) {
+    HobetaFields f;
     std::memcpy(f.name.data(), name8, 8);
     f.type = type;
     f.start = start;
@@ -24,9 +24,9 @@ EntryFields file(const char* name8, std::uint8_t type, std::uint16_t start, std:
 
 const std::array<std::uint8_t, 8> Label = {'G', 'A', 'M', 'E', 'S', ' ', ' ', ' '};
 
-TEST(UnvorlakDiskImage, TrdLaysFilesFromTrackOneOnAndFillsTheSystemSector) {
+TEST(ImageBuilder, TrdLaysFilesFromTrackOneOnAndFillsTheSystemSector) {
     auto image = std::make_unique<DiskImage>();
-    beginDiskImage(*image, ImageKind::Trd, 3, Label);
+    beginDiskImage(*image, ImageFormat::Trd, 3, Label);
     auto a = addDiskFile(*image, file("ONE     ", 'C', 32768, 300, 18));
     std::fill(a.begin(), a.end(), 0x11);
     auto empty = addDiskFile(*image, file("ZERO    ", 'C', 0, 0, 0));
@@ -65,9 +65,9 @@ TEST(UnvorlakDiskImage, TrdLaysFilesFromTrackOneOnAndFillsTheSystemSector) {
     EXPECT_EQ(std::memcmp(system + 0xF5, Label.data(), 8), 0);
 }
 
-TEST(UnvorlakDiskImage, SclHoldsHeadersThenSectorsThenTheirSum) {
+TEST(ImageBuilder, SclHoldsHeadersThenSectorsThenTheirSum) {
     auto image = std::make_unique<DiskImage>();
-    beginDiskImage(*image, ImageKind::Scl, 2, Label);
+    beginDiskImage(*image, ImageFormat::Scl, 2, Label);
     auto a = addDiskFile(*image, file("ONE     ", 'C', 32768, 300, 2));
     std::fill(a.begin(), a.begin() + 300, 0x11);
     auto b = addDiskFile(*image, file("TWO     ", 'B', 100, 96, 1));
@@ -91,15 +91,15 @@ TEST(UnvorlakDiskImage, SclHoldsHeadersThenSectorsThenTheirSum) {
     EXPECT_EQ(std::accumulate(d, d + 8, 0u), 597u);
 }
 
-TEST(UnvorlakDiskImage, FitLimits) {
+TEST(ImageBuilder, FitLimits) {
     EXPECT_EQ(checkDiskFit(128, 2544), DiskFit::Fits);
     EXPECT_EQ(checkDiskFit(129, 1), DiskFit::TooManyFiles);
     EXPECT_EQ(checkDiskFit(1, 2545), DiskFit::TooManySectors);
 }
 
-TEST(UnvorlakDiskImage, AFullDiskEndsOnTheLastTrack) {
+TEST(ImageBuilder, AFullDiskEndsOnTheLastTrack) {
     auto image = std::make_unique<DiskImage>();
-    beginDiskImage(*image, ImageKind::Trd, 10, Label);
+    beginDiskImage(*image, ImageFormat::Trd, 10, Label);
     // Ten files of 255 sectors would be 2550: take 9 of 255 and one of 249.
     for (int i = 0; i < 9; ++i) (void)addDiskFile(*image, file("BIG     ", 'C', 0, 65280, 255));
     (void)addDiskFile(*image, file("LAST    ", 'C', 0, 63744, 249));

@@ -10,24 +10,19 @@
 #include "archive/archive_state.h"
 #include "image/image_archives.h"
 #include "image/image_update.h"
+#include "store/image_file.h"
+#include "store/image_place.h"
 
 namespace vorlak {
 
-struct ImagePlace {
-    ImageFormat format = ImageFormat::Trd;
-    PathBuffer path{};        // the image file
-    bool exists = false;      // the image file was there and has been read
-    DiskBytes old;            // the image as read
-    DiskBytes fresh;          // the image as it is written back
-    ImageCatalogue catalogue; // of old
-    ImageVolumes volumes;     // the loaded archive's entries in the catalogue
-    VolumeList files;         // ... as volume files
+struct ImageArchive {
+    ImagePlace place;     // the image file (findImagePlace)
+    bool exists = false;  // the image file was there and has been read
+    LoadedImage old;      // the image as read
+    DiskBytes fresh;      // the image as it is written back
+    ImageVolumes volumes; // the loaded archive's entries in the catalogue
+    VolumeList files;     // ... as volume files
 };
-
-// True when the typed archive name's directory part ends in ".trd" or ".scl" (in any case) and
-// names a regular file or nothing at all (a directory of that name keeps its usual meaning);
-// sets place.format and place.path. The name's last component must name a file there.
-[[nodiscard]] bool findImagePlace(const char* typed, ImagePlace& place);
 
 enum class ImageOpenOutcome : std::uint8_t {
     Opened,   // archive says how opening the archive in the image went
@@ -37,6 +32,7 @@ enum class ImageOpenOutcome : std::uint8_t {
 
 struct [[nodiscard]] ImageOpenResult {
     ImageOpenOutcome outcome = ImageOpenOutcome::Opened;
+    int error = 0; // CantRead: the failing call's errno (0: none told)
     ImageCheck check;
     OpenResult archive;
 };
@@ -44,12 +40,12 @@ struct [[nodiscard]] ImageOpenResult {
 // Settles archive.name (its volumes are then named image/NAME.$V, image/NAME.$V0, ... in
 // messages), reads and checks the image when it exists, and loads the archive of the internal
 // name the typed name gives, when the image holds one, into archive.image.
-[[nodiscard]] ImageOpenResult openArchiveInImage(ImagePlace& place, ArchiveState& archive,
+[[nodiscard]] ImageOpenResult openArchiveInImage(ImageArchive& image, ArchiveState& archive,
                                                  std::span<std::uint8_t> readBuffer);
 
 // True when a new archive named name would share its name with an archive the image already
 // holds (-name can lead there); the next run would find the first of the two.
-[[nodiscard]] bool imageHoldsAnotherArchive(const ImagePlace& place, const InternalName& name);
+[[nodiscard]] bool imageHoldsAnotherArchive(const ImageArchive& image, const InternalName& name);
 
 enum class ImageWriteOutcome : std::uint8_t {
     Written,    // the image holds the archive's new volumes
@@ -66,6 +62,7 @@ struct [[nodiscard]] ImageWriteResult {
 
 // Replaces the loaded archive's volume files in the image (or creates the image) by the
 // volumes of archive.image, and replaces the image file all together or not at all.
-[[nodiscard]] ImageWriteResult writeArchiveToImage(ImagePlace& place, const ArchiveState& archive);
+[[nodiscard]] ImageWriteResult writeArchiveToImage(ImageArchive& image,
+                                                   const ArchiveState& archive);
 
 } // namespace vorlak

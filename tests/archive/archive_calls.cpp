@@ -1,4 +1,4 @@
-#include "archive_files.h"
+#include "archive_calls.h"
 
 #include <cerrno>
 #include <csignal>

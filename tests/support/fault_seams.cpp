@@ -1,4 +1,4 @@
-#include "fault_seams.h"
+#include "support/fault_seams.h"
 
 #include <algorithm>
 #include <cerrno>
