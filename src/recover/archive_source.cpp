@@ -18,8 +18,7 @@ bool anyImageAfter(std::span<const char* const> following) {
 
 // A first disk that is not there, given before disks of which one is: the series is read from
 // the disks that are, the first one named as lost.
-bool lostFirstDisk(const char* typed, std::span<const char* const> following,
-                   ImagePlace& place) {
+bool lostFirstDisk(const char* typed, std::span<const char* const> following, ImagePlace& place) {
     if (!isImageName(typed) || !anyImageAfter(following)) return false;
     place = ImagePlace{};
     const std::size_t length = std::strlen(typed);

@@ -20,7 +20,7 @@ enum class ArchiveSourceKind : std::uint8_t {
 
 struct ArchiveSource {
     ArchiveSourceKind kind = ArchiveSourceKind::HostFiles;
-      ImagePlace place;           // in images: the first disk, and the archive named in it
+    ImagePlace place;           // in images: the first disk, and the archive named in it
     std::size_t moreImages = 0; // in images: the arguments after the archive that are disks
 };
 

@@ -156,8 +156,8 @@ void recoverVolumes(UnvorlakRun& run) {
 }
 
 // The archive stored in disk images: the first one, and the further disks that follow it.
-int loadFromImages(UnvorlakRun& run, const ImagePlace& place,
-                   std::span<const char* const> more, bool silent) {
+int loadFromImages(UnvorlakRun& run, const ImagePlace& place, std::span<const char* const> more,
+                   bool silent) {
     const ImageGatherResult gathered =
         gatherImageVolumes(place, more, run.imageBuffer, run.volumes, run.archive, run.recovery);
     switch (gathered.outcome) {
