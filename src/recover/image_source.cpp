@@ -9,7 +9,6 @@
 #include "platform/file.h"
 #include "platform/file_replace.h"
 #include "platform/path.h"
-#include "platform/reason.h"
 
 namespace vorlak {
 
@@ -29,44 +28,35 @@ bool isImagePath(const char* path, ImageFormat& format) {
 
 // Reads one image and parses its catalogue; false with what is wrong in why when that fails.
 bool openImage(const char* path, ImageFormat format, LoadedImage& buffer, RecoveryReport& report,
-               std::span<char> why) {
-    why[0] = '\0';
+               ImageTrouble& why) {
     const ImageLoad load = loadImageFile(path, format, buffer);
-    switch (load.read) {
-    case WholeRead::Read: break;
-    case WholeRead::CantOpen:
-    case WholeRead::CantSize:
-    case WholeRead::CantRead: put(why, "%s", reasonSuffix(load.error).data()); return false;
-    case WholeRead::TooLong: put(why, ": longer than any disk image"); return false;
-    }
-    const ImageCheck& check = load.check;
-    if (check.status == ImageStatus::Valid) return true;
-    std::array<char, 160> text{};
-    describeImageCheck(check, text);
-    if (check.status == ImageStatus::BadChecksum) {
-        reportProblem(report, ProblemKind::ImageChecksum, path).check = check; // catalogue whole
+    if (load.read == WholeRead::Read && load.check.status == ImageStatus::Valid) return true;
+    if (load.read == WholeRead::Read && load.check.status == ImageStatus::BadChecksum) {
+        reportProblem(report, ProblemKind::ImageChecksum, path).check =
+            load.check; // catalogue whole
         return true;
     }
-    put(why, ": %s", text.data());
+    why = {ImageTroubleKind::Load, load};
     return false;
 }
 
 // Reads the image at path, of the format its name gives; false with what is wrong in why when
 // it is not there or cannot be read.
-bool loadImage(const char* path, LoadedImage& buffer, RecoveryReport& report, std::span<char> why) {
+bool loadImage(const char* path, LoadedImage& buffer, RecoveryReport& report, ImageTrouble& why) {
+    why = {};
     ImageFormat format{};
     if (isImagePath(path, format) && openImage(path, format, buffer, report, why)) return true;
-    if (inspectPath(path).kind != PathKind::Regular) put(why, ": no such image file");
+    if (inspectPath(path).kind != PathKind::Regular) why.kind = ImageTroubleKind::NoImageFile;
     return false;
 }
 
 // A disk of the series that cannot be read, why saying why; its volumes are counted as volume k
 // when the walk is to meet the gap they leave.
-void reportDiskLost(RecoveryReport& report, const char* image, std::span<const char> why,
+void reportDiskLost(RecoveryReport& report, const char* image, const ImageTrouble& why,
                     std::optional<std::size_t> k) {
-    Problem& problem = reportProblem(
-        report, k ? ProblemKind::DiskLostNumbered : ProblemKind::DiskLost, image, {k.value_or(0)});
-    copyPath(problem.reason, why.data());
+    reportProblem(report, k ? ProblemKind::DiskLostNumbered : ProblemKind::DiskLost, image,
+                  {k.value_or(0)})
+        .trouble = why;
 }
 
 void putImageVolume(const char* path, const LoadedImage& buffer, const ImageEntry& entry,

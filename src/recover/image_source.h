@@ -29,7 +29,7 @@ enum class ImageGather : std::uint8_t {
 struct [[nodiscard]] ImageGatherResult {
     ImageGather outcome = ImageGather::Gathered;
     const char* image = nullptr; // Failed, NoArchive: the image concerned
-    std::array<char, 200> why{}; // Failed: ": " and what is wrong with it
+    ImageTrouble why;            // Failed: what is wrong with it
     ImageArchiveList archives;   // NoArchive: the archives it holds (buffer has its catalogue)
     // Gathered: the images the volumes came from, in order.
     std::array<const char*, MaxVolumes> used{};

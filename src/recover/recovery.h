@@ -17,6 +17,7 @@
 #include "archive/entry_fields.h"
 #include "image/image_reader.h"
 #include "recover/volume_set.h"
+#include "store/image_file.h"
 
 namespace vorlak {
 
@@ -73,6 +74,18 @@ enum class ProblemKind : std::uint8_t {
     NoVolumeOfSeries, // file holds no volume of the archive other (empty: of the series)
 };
 
+// Why a disk image given could not be used.
+enum class ImageTroubleKind : std::uint8_t {
+    Unnamed,     // nothing more to say
+    NoImageFile, // no regular file stands there
+    Load,        // load says why: a read that failed, or a catalogue that is unusable
+};
+
+struct ImageTrouble {
+    ImageTroubleKind kind = ImageTroubleKind::Unnamed;
+    ImageLoad load;
+};
+
 // The state of the volume an entry runs on into (ContinuesIntoVolume).
 enum class NextVolume : std::uint8_t { Unusable, Unreadable, Missing, NotFound };
 
@@ -82,8 +95,8 @@ struct Problem {
     PathBuffer file{};
     PathBuffer other{};
     EntryFields entry{};
-    ImageCheck check{};             // ImageChecksum
-    std::array<char, 200> reason{}; // DiskLost, DiskLostNumbered: ": " and why, or ""
+    ImageCheck check{};   // ImageChecksum
+    ImageTrouble trouble; // DiskLost, DiskLostNumbered: why the disk can't be read
 };
 
 constexpr std::size_t MaxProblems = 48;

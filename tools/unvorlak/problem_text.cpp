@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "pc_name.h"
+#include "platform/reason.h"
 
 namespace vorlak {
 
@@ -27,6 +28,36 @@ const char* nextVolumeText(std::uint64_t state) {
 }
 
 } // namespace
+
+TroubleText imageTroubleText(const ImageTrouble& trouble) {
+    TroubleText text{};
+    const ImageLoad& load = trouble.load;
+    switch (trouble.kind) {
+    case ImageTroubleKind::Unnamed: break;
+    case ImageTroubleKind::NoImageFile:
+        std::snprintf(text.data(), text.size(), ": no such image file");
+        break;
+    case ImageTroubleKind::Load:
+        switch (load.read) {
+        case WholeRead::Read: {
+            std::array<char, 160> check{};
+            describeImageCheck(load.check, check);
+            std::snprintf(text.data(), text.size(), ": %s", check.data());
+            break;
+        }
+        case WholeRead::CantOpen:
+        case WholeRead::CantSize:
+        case WholeRead::CantRead:
+            std::snprintf(text.data(), text.size(), "%s", reasonSuffix(load.error).data());
+            break;
+        case WholeRead::TooLong:
+            std::snprintf(text.data(), text.size(), ": longer than any disk image");
+            break;
+        }
+        break;
+    }
+    return text;
+}
 
 ProblemLine problemText(const Problem& problem) {
     ProblemLine line{};
@@ -108,11 +139,12 @@ ProblemLine problemText(const Problem& problem) {
         break;
     }
     case ProblemKind::DiskLost:
-        put(line, "%s can't be read%s: its volumes are lost", file, problem.reason.data());
+        put(line, "%s can't be read%s: its volumes are lost", file,
+            imageTroubleText(problem.trouble).data());
         break;
     case ProblemKind::DiskLostNumbered:
         put(line, "%s can't be read%s: its volumes are lost (numbered here as volume %llu)", file,
-            problem.reason.data(), a);
+            imageTroubleText(problem.trouble).data(), a);
         break;
     case ProblemKind::BeginsLater:
         put(line,

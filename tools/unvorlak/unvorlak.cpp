@@ -163,7 +163,8 @@ int loadFromImages(UnvorlakRun& run, const ImagePlace& place, std::span<const ch
     switch (gathered.outcome) {
     case ImageGather::Gathered: break;
     case ImageGather::Failed:
-        errorPrint("\nError: can't open archive %s%s\n", gathered.image, gathered.why.data());
+        errorPrint("\nError: can't open archive %s%s\n", gathered.image,
+                   imageTroubleText(gathered.why).data());
         return static_cast<int>(ErrorCode::CantOpenArchive);
     case ImageGather::NoArchive:
         printNoImageArchive(run.imageBuffer.catalogue, place, gathered);
