@@ -47,7 +47,7 @@ IntakeStatus addEntry(IntakeContext& context, InputSource& source,
     std::memcpy(header, workingHeader, TrdosFieldsSize);
 
     if (count > buffers.packed.size() || readInput(source, buffers.input.data(), count) != count) {
-        consolePrint("Warning: read error occurred, skipping file\n");
+        consolePrint("Warning: read error occured, skipping file\n");
         return IntakeStatus::Skipped;
     }
 

@@ -13,7 +13,7 @@ namespace vorlak {
 IntakeStatus addPlainFile(IntakeContext& context, InputSource& source, const char* path,
                           std::uint64_t size) {
     if (!rewindInput(source)) {
-        consolePrint("Warning: read error occurred, skipping file\n");
+        consolePrint("Warning: read error occured, skipping file\n");
         return IntakeStatus::Skipped;
     }
     std::array<std::uint8_t, TrdosFieldsSize> header{};

@@ -121,7 +121,7 @@ TEST_F(EntryTest, NameAndTypeBytesAreMadeSafeForTheConsole) {
 TEST_F(EntryTest, ShortReadSkipsWithoutALine) {
     const std::string path = write("short", "12345");
     EXPECT_EQ(runAddEntry(*rig, path, trdosFields("SHORT   ", 'C', 6), 6, IntakeStatus::Skipped),
-              "Warning: read error occurred, skipping file\n");
+              "Warning: read error occured, skipping file\n");
     EXPECT_EQ(rig->image.appendPosition, 0u);
 }
 
@@ -182,7 +182,7 @@ TEST_F(EntryTest, FailingPieceRemovesTheWholeFile) {
     closeFile(file);
     EXPECT_EQ(out, test::storedLine("shrunk  ", 'b', "\b\b99") +
                        test::storedLine("shrunk A", 'b', "\b\b99") +
-                       "Warning: read error occurred, skipping file\n");
+                       "Warning: read error occured, skipping file\n");
     EXPECT_EQ(content(), before);
 
     // The image filling up in the third piece removes the file just the same.

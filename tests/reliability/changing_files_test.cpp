@@ -17,7 +17,7 @@ namespace vorlak::test {
 namespace {
 
 const std::string Banner = BannerText;
-const std::string ReadError = "Warning: read error occurred, skipping file\n";
+const std::string ReadError = "Warning: read error occured, skipping file\n";
 
 std::string creating(const std::string& name8) {
     return "\nCreating Vorlak archive: " + name8 + "\n\n";
