@@ -3,8 +3,9 @@
 
 namespace vorlak {
 
+// VORLAK_VERSION comes from the build (the project version).
 inline constexpr const char* BannerText =
-    "vorlak 1.0.0 - packs Hobeta and plain files into TR-DOS archives (.$V)\n";
+    "vorlak " VORLAK_VERSION " - packs Hobeta and plain files into TR-DOS archives (.$V)\n";
 
 void printBanner();
 

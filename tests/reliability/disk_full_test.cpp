@@ -13,6 +13,7 @@
 #include "cli/banner.h"
 #include "reliability/child_run.h"
 #include "reliability/leftovers.h"
+#include "reliability/privileged_checks.h"
 #include "support/format_bytes.h"
 
 namespace vorlak::test {
@@ -69,6 +70,7 @@ std::vector<std::pair<std::string, std::string>> entriesOf(const FileMap& files,
 // An update of a two-volume series that grows into a third volume, on a disk that has room
 // for 0, 4096, 8192, ... bytes more: past the room for all three new volumes.
 TEST(DiskFull, UpdateOfASeriesAtEveryPoint) {
+    if (const std::string off = privilegedChecksOff(); !off.empty()) GTEST_SKIP() << off;
     if (!privateMounts()) GTEST_SKIP() << "no mount namespace for a small disk here";
     const std::string old = storedEntriesOfSize(100000, 21);
     FileMap files = archiveFiles("arch", "ARCH", old);
@@ -108,6 +110,7 @@ TEST(DiskFull, UpdateOfASeriesAtEveryPoint) {
 // unvorlak extracting five entries onto a disk that fills up: what it reports written is there
 // whole, nothing else is, and no temporary file stays.
 TEST(DiskFull, ExtractionAtEveryPoint) {
+    if (const std::string off = privilegedChecksOff(); !off.empty()) GTEST_SKIP() << off;
     if (!privateMounts()) GTEST_SKIP() << "no mount namespace for a small disk here";
     std::string content;
     std::map<std::string, std::string> expected; // name -> the Hobeta file extraction gives

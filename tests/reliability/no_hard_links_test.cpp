@@ -12,6 +12,7 @@
 
 #include "reliability/child_run.h"
 #include "reliability/leftovers.h"
+#include "reliability/privileged_checks.h"
 #include "support/format_bytes.h"
 
 namespace vorlak::test {
@@ -39,6 +40,8 @@ class ExfatMount {
   public:
     explicit ExfatMount(const TempDir& dir) : mountPoint_(dir.at("mnt")) {
         const std::string image = dir.at("exfat.img");
+        whyNot_ = privilegedChecksOff();
+        if (!whyNot_.empty()) return;
         if (!quietly(
                 "command -v mkfs.exfat && command -v mount.exfat-fuse && command -v losetup")) {
             whyNot_ = "mkfs.exfat, mount.exfat-fuse or losetup is missing (exfatprogs, exfat-fuse)";

@@ -14,6 +14,7 @@
 
 #include "reliability/child_run.h"
 #include "reliability/leftovers.h"
+#include "reliability/privileged_checks.h"
 #include "support/format_bytes.h"
 
 namespace vorlak::test {
@@ -273,6 +274,7 @@ TEST(SystemCallFaults, OneFileThatCannotBeRemovedWhenItBecomesASeries) {
     dir.writeAll(archiveFiles("arch", "ARCH", storedEntriesOfSize(60000, 20)));
     dir.write("GAME.$C", hobetaFile("GAME", 'C', 0, 10000, 40, noiseBytes(10000, 21)));
     const FileMap before = dir.files();
+    if (const std::string off = privilegedChecksOff(); !off.empty()) GTEST_SKIP() << off;
     if (!setImmutable(dir.at("arch.$V"), true)) GTEST_SKIP() << "no immutable files here";
     const RunResult result = runBinary(vorlakBinary(), dir, {"arch", "GAME.$C"});
     setImmutable(dir.at("arch.$V"), false);
