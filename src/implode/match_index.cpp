@@ -48,38 +48,57 @@ void storeKeys(const std::uint8_t* window, std::uint32_t lo, std::uint32_t end,
     for (; p <= end; ++p) keys[p] = static_cast<std::uint16_t>(Context::key(window + p));
 }
 
-// Replaces each of the n counts by the sum of it and all before it; the sums
-// stay within 16 bits, as no build has more positions. Eight at a time where SSE2 is there: a
-// vector's running sums in three shifted adds, plus the last sum of the vector before.
-void runningSums(std::uint16_t* counts, std::uint32_t n) {
-    std::uint32_t k = 0;
+// Replaces each count of the table by the sum of it and all before it; the sums stay within 16
+// bits, as no build has more positions. Keys that no position has are passed over a stretch of
+// KeyStretch at a time (eight vectors where SSE2 is there), and their entries left as they are: no
+// one reads them. The stretches it writes are listed in `written`, for zeroing before the next
+// count.
+void runningSums(std::uint16_t* counts, WrittenStretches& written) {
+    std::uint32_t total = 0;
+    written.count = 0;
+    for (std::uint32_t s = 0; s < KeyStretches; ++s) {
+        std::uint16_t* at = counts + s * KeyStretch;
 #if defined(__SSE2__)
-    __m128i carry = _mm_setzero_si128();
-    for (; k + 8 <= n; k += 8) {
-        auto* at = reinterpret_cast<__m128i*>(counts + k);
-        __m128i sums = _mm_loadu_si128(at);
-        sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 2));
-        sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 4));
-        sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 8));
-        sums = _mm_add_epi16(sums, carry);
-        _mm_storeu_si128(at, sums);
-        const __m128i high = _mm_shufflehi_epi16(sums, _MM_SHUFFLE(3, 3, 3, 3));
-        carry = _mm_unpackhi_epi64(high, high);
-    }
+        auto* vectors = reinterpret_cast<__m128i*>(at);
+        __m128i any = _mm_loadu_si128(vectors);
+        for (int v = 1; v < 8; ++v) any = _mm_or_si128(any, _mm_loadu_si128(vectors + v));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(any, _mm_setzero_si128())) == 0xFFFF) continue;
+        const __m128i carryIn = _mm_set1_epi16(static_cast<short>(total));
+        __m128i carry = carryIn;
+        for (int v = 0; v < 8; ++v) {
+            __m128i sums = _mm_loadu_si128(vectors + v);
+            sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 2));
+            sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 4));
+            sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 8));
+            sums = _mm_add_epi16(sums, carry);
+            _mm_storeu_si128(vectors + v, sums);
+            const __m128i high = _mm_shufflehi_epi16(sums, _MM_SHUFFLE(3, 3, 3, 3));
+            carry = _mm_unpackhi_epi64(high, high);
+        }
+        total = static_cast<std::uint32_t>(_mm_cvtsi128_si32(carry)) & 0xFFFF;
+#else
+        std::uint16_t any = 0;
+        for (std::uint32_t k = 0; k < KeyStretch; ++k)
+            any = static_cast<std::uint16_t>(any | at[k]);
+        if (any == 0) continue;
+        for (std::uint32_t k = 0; k < KeyStretch; ++k) {
+            total += at[k];
+            at[k] = static_cast<std::uint16_t>(total);
+        }
 #endif
-    std::uint32_t total = k == 0 ? 0 : counts[k - 1];
-    for (; k < n; ++k) {
-        total += counts[k];
-        counts[k] = static_cast<std::uint16_t>(total);
+        written.stretch[written.count++] = static_cast<std::uint16_t>(s);
     }
 }
 
 } // namespace
 
 // Algorithm: a counting sort in three linear passes and no comparisons.
-//  1. count the positions of each key;
-//  2. a running sum turns each count into the index just past its group's end;
+//  1. count the positions of each key, listing each key the first time it is met;
+//  2. a running sum over the keys met, in that order, turns each count into the index just past
+//     its group's end;
 //  3. walking the positions downward, each one is placed in front of what its group holds so far.
+// The list of keys met is kept in `positions` until step 3 fills it: there are no more keys than
+// positions.
 // Step 3 also stores each entry's tag beside it and each position's slot. It fills every group from
 // its end with descending positions, so each group ends up ascending, and each groupStart entry is
 // left at its group's first index.
@@ -93,7 +112,10 @@ void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_
     std::uint16_t* slots = index.slot.data();
     index.end = end;
     storeKeys<Context>(window, lo, end, slots);
-    std::fill_n(groupStart, Context::keyCount, std::uint16_t{0});
+    for (std::uint32_t s = 0; s < index.written.count; ++s) {
+        std::fill_n(groupStart + index.written.stretch[s] * KeyStretch, KeyStretch,
+                    std::uint16_t{0});
+    }
     const std::uint16_t* key = slots + lo;
     const std::uint16_t* const last = slots + end;
     for (; key < last; key += 2) {
@@ -101,7 +123,7 @@ void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_
         ++groupStart[key[1]];
     }
     if (key == last) ++groupStart[*key];
-    runningSums(groupStart, Context::keyCount);
+    runningSums(groupStart, index.written);
     std::uint16_t* positions = index.positions.data();
     Tag* tags = index.tags.data();
     auto place = [&](std::uint32_t p) {

@@ -2,13 +2,17 @@
 // ascending position order, built by a counting sort. One build serves several blocks: the window
 // buffer holds the history and then as many blocks as fit in BuildSpan bytes (block_loop.cpp).
 //
-// The key of a position is a function of its first two or three bytes, not their concatenation,
-// so different byte strings may share a group; the search passes over those by their tags. The
-// keys, (a*37 + b) mod 4096 and (a*991 + b*37 + c) mod 4096, spread the byte strings of text and
-// code so that nearly every group holds one of them; sums such as 8*a + b (+ c) would gather
-// dozens in one group. One fact the search relies on follows from both: with the same key, equal
-// first byte(s) imply an equal last byte of the context (2-byte: a settles b, and b settles a, the
-// factor 37 being odd; 3-byte: a and b settle c).
+// The key of a position is a function of its first two or three bytes, in 16 bits. The 2-byte key
+// is the pair itself, a*256 + b: a group holds one byte string, so no data can crowd one with
+// strings that do not match. The 3-byte key, (a*0x9E37 + b*256 + c) mod 65536, takes each pair
+// (b, c) to another key for a given a, so every key has exactly 256 of the 2^24 triples, the
+// fewest any 16-bit key can give; the search passes over the others by their tags. One fact the
+// search relies on follows from both: with the same key, equal first byte(s) imply an equal last
+// byte of the context (2-byte: a settles b, and b settles a; 3-byte: a and b settle c).
+//
+// A table over 65536 keys costs more to clear and sum than a small build has positions, so a
+// build passes over stretches of keys that no position has, and clears only the stretches the
+// build before it wrote.
 #pragma once
 
 #include "format/stream_format.h"
@@ -24,8 +28,8 @@ namespace vorlak {
 struct TwoByteContext {
     static constexpr CompressionMode representative = CompressionMode::Mode4KA; // and Mode4KB
     static constexpr std::uint32_t minMatch = 2;
-    static constexpr std::uint32_t keyCount = 4096;
-    static constexpr std::uint32_t FirstFactor = 37;
+    static constexpr std::uint32_t keyCount = 65536;
+    static constexpr std::uint32_t FirstFactor = 256;
     static constexpr std::uint32_t key(const std::uint8_t* p) {
         return (p[0] * FirstFactor + p[1]) & (keyCount - 1);
     }
@@ -34,9 +38,9 @@ struct TwoByteContext {
 struct ThreeByteContext {
     static constexpr CompressionMode representative = CompressionMode::Mode8K;
     static constexpr std::uint32_t minMatch = 3;
-    static constexpr std::uint32_t keyCount = 4096;
-    static constexpr std::uint32_t FirstFactor = 991;
-    static constexpr std::uint32_t SecondFactor = 37;
+    static constexpr std::uint32_t keyCount = 65536;
+    static constexpr std::uint32_t FirstFactor = 0x9E37;
+    static constexpr std::uint32_t SecondFactor = 256;
     static constexpr std::uint32_t key(const std::uint8_t* p) {
         return (p[0] * FirstFactor + p[1] * SecondFactor + p[2]) & (keyCount - 1);
     }
@@ -49,7 +53,7 @@ template <class Context> constexpr bool keyFitsLanes() {
     return Context::keyCount >= 256 && 65536 % Context::keyCount == 0;
 }
 static_assert(keyFitsLanes<TwoByteContext>() && keyFitsLanes<ThreeByteContext>());
-static_assert(TwoByteContext::FirstFactor % 2 == 1, "b settles a");
+
 static_assert(modeParameters(CompressionMode::Mode4KB).minMatch == TwoByteContext::minMatch);
 
 // The packer's window buffer: the history, then the blocks one index build serves. 4416 + 4 *
@@ -84,14 +88,26 @@ static_assert(MaxIndexedPositions == 45374 && MaxIndexedPositions <= BuildSpan);
 inline constexpr std::uint32_t IndexTableSize = MaxIndexedPositions + 8;
 static_assert(IndexTableSize <= 0xFFFF);
 
+// The key table in stretches of 64 keys: the ones a build's running sums wrote.
+inline constexpr std::uint32_t KeyTableSize = 65536;
+inline constexpr std::uint32_t KeyStretch = 64;
+inline constexpr std::uint32_t KeyStretches = KeyTableSize / KeyStretch;
+static_assert(TwoByteContext::keyCount == KeyTableSize &&
+              ThreeByteContext::keyCount == KeyTableSize);
+struct WrittenStretches {
+    std::array<std::uint16_t, KeyStretches> stretch{};
+    std::uint32_t count = 0;
+};
+
 using Tag = std::uint64_t;
 inline constexpr std::uint32_t TagBytes = sizeof(Tag);
 
 struct MatchIndex {
     // For key k: the index in `positions` of the first entry of group k that the search has
-    // not retired.
-    std::array<std::uint16_t, std::max(TwoByteContext::keyCount, ThreeByteContext::keyCount)>
-        groupStart{};
+    // not retired. Only the keys of the build's positions hold one; the others are zero.
+    std::array<std::uint16_t, KeyTableSize> groupStart{};
+    // The stretches of groupStart that hold values; all others are zero.
+    WrittenStretches written;
     // Window positions, grouped by key, ascending within a group.
     std::array<std::uint16_t, IndexTableSize> positions{};
     // Beside each entry, the first TagBytes window bytes at its position (as a native word), so
