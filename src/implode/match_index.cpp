@@ -48,46 +48,54 @@ void storeKeys(const std::uint8_t* window, std::uint32_t lo, std::uint32_t end,
     for (; p <= end; ++p) keys[p] = static_cast<std::uint16_t>(Context::key(window + p));
 }
 
-// Replaces each count of the table by the sum of it and all before it; the sums stay within 16
-// bits, as no build has more positions. Keys that no position has are passed over a stretch of
-// KeyStretch at a time (eight vectors where SSE2 is there), and their entries left as they are: no
-// one reads them. The stretches it writes are listed in `written`, for zeroing before the next
-// count.
+// Turns the counts of the table into the index just past the end of each key's group. The groups
+// need not lie in key order, only one after another, so where SSE2 is there the table is summed
+// in eight lanes, lane j over the keys j, j + 8, j + 16 and so on: one add a vector, and the
+// lanes' groups lie one lane after another. Keys that no position has are passed over a stretch
+// of KeyStretch at a time, and their entries left as they are: no one reads them. The stretches
+// that hold counts are listed in `written`, for clearing before the next count. The sums stay
+// within 16 bits, as no build has more positions.
 void runningSums(std::uint16_t* counts, WrittenStretches& written) {
-    std::uint32_t total = 0;
     written.count = 0;
+#if defined(__SSE2__)
+    static_assert(KeyStretch == 64, "a stretch is eight vectors");
+    // The lanes' totals, over the stretches that hold counts.
+    __m128i totals = _mm_setzero_si128();
+    for (std::uint32_t s = 0; s < KeyStretches; ++s) {
+        const auto* vectors = reinterpret_cast<const __m128i*>(counts + s * KeyStretch);
+        __m128i sum = _mm_loadu_si128(vectors);
+        for (int v = 1; v < 8; ++v) sum = _mm_add_epi16(sum, _mm_loadu_si128(vectors + v));
+        // No sum of counts wraps, so a zero sum means no counts.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(sum, _mm_setzero_si128())) == 0xFFFF) continue;
+        totals = _mm_add_epi16(totals, sum);
+        written.stretch[written.count++] = static_cast<std::uint16_t>(s);
+    }
+    // Lane j's groups start after those of the lanes before it.
+    __m128i running = _mm_slli_si128(totals, 2);
+    running = _mm_add_epi16(running, _mm_slli_si128(running, 2));
+    running = _mm_add_epi16(running, _mm_slli_si128(running, 4));
+    running = _mm_add_epi16(running, _mm_slli_si128(running, 8));
+    for (std::uint32_t w = 0; w < written.count; ++w) {
+        auto* vectors = reinterpret_cast<__m128i*>(counts + written.stretch[w] * KeyStretch);
+        for (int v = 0; v < 8; ++v) {
+            running = _mm_add_epi16(running, _mm_loadu_si128(vectors + v));
+            _mm_storeu_si128(vectors + v, running);
+        }
+    }
+#else
+    std::uint32_t total = 0;
     for (std::uint32_t s = 0; s < KeyStretches; ++s) {
         std::uint16_t* at = counts + s * KeyStretch;
-#if defined(__SSE2__)
-        auto* vectors = reinterpret_cast<__m128i*>(at);
-        __m128i any = _mm_loadu_si128(vectors);
-        for (int v = 1; v < 8; ++v) any = _mm_or_si128(any, _mm_loadu_si128(vectors + v));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(any, _mm_setzero_si128())) == 0xFFFF) continue;
-        const __m128i carryIn = _mm_set1_epi16(static_cast<short>(total));
-        __m128i carry = carryIn;
-        for (int v = 0; v < 8; ++v) {
-            __m128i sums = _mm_loadu_si128(vectors + v);
-            sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 2));
-            sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 4));
-            sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 8));
-            sums = _mm_add_epi16(sums, carry);
-            _mm_storeu_si128(vectors + v, sums);
-            const __m128i high = _mm_shufflehi_epi16(sums, _MM_SHUFFLE(3, 3, 3, 3));
-            carry = _mm_unpackhi_epi64(high, high);
-        }
-        total = static_cast<std::uint32_t>(_mm_cvtsi128_si32(carry)) & 0xFFFF;
-#else
-        std::uint16_t any = 0;
-        for (std::uint32_t k = 0; k < KeyStretch; ++k)
-            any = static_cast<std::uint16_t>(any | at[k]);
-        if (any == 0) continue;
+        std::uint32_t sum = 0;
+        for (std::uint32_t k = 0; k < KeyStretch; ++k) sum += at[k];
+        if (sum == 0) continue;
         for (std::uint32_t k = 0; k < KeyStretch; ++k) {
             total += at[k];
             at[k] = static_cast<std::uint16_t>(total);
         }
-#endif
         written.stretch[written.count++] = static_cast<std::uint16_t>(s);
     }
+#endif
 }
 
 } // namespace
@@ -111,6 +119,7 @@ void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_
     std::uint16_t* groupStart = index.groupStart.data();
     std::uint16_t* slots = index.slot.data();
     index.end = end;
+    index.breaks.ready = 0;
     storeKeys<Context>(window, lo, end, slots);
     for (std::uint32_t s = 0; s < index.written.count; ++s) {
         std::fill_n(groupStart + index.written.stretch[s] * KeyStretch, KeyStretch,

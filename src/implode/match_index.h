@@ -102,6 +102,16 @@ struct WrittenStretches {
 using Tag = std::uint64_t;
 inline constexpr std::uint32_t TagBytes = sizeof(Tag);
 
+// For the search's period walk (period_walk.h): for each period from 2 to MaxPeriodBreaks, one bit
+// per window position j, set where w[j] differs from w[j - period]. Each is computed the first time
+// a search of the build asks for it.
+inline constexpr std::uint32_t MaxPeriodBreaks = 8;
+struct PeriodBreaks {
+    static constexpr std::uint32_t Words = BuildSpan / 64 + 1;
+    std::array<std::array<std::uint64_t, Words>, MaxPeriodBreaks - 1> bits{};
+    std::uint32_t ready = 0; // bit p: the bits of period p hold for the build
+};
+
 struct MatchIndex {
     // For key k: the index in `positions` of the first entry of group k that the search has
     // not retired. Only the keys of the build's positions hold one; the others are zero.
@@ -117,6 +127,7 @@ struct MatchIndex {
     std::array<std::uint16_t, IndexTableSize> slot{};
     // The last position the build indexed.
     std::uint32_t end = 0;
+    PeriodBreaks breaks;
 };
 
 // The tag of a window position: its first TagBytes bytes.
