@@ -119,7 +119,9 @@ void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_
     std::uint16_t* groupStart = index.groupStart.data();
     std::uint16_t* slots = index.slot.data();
     index.end = end;
+    index.count = end - lo + 1;
     index.breaks.ready = 0;
+    index.ordered.fill(0);
     storeKeys<Context>(window, lo, end, slots);
     for (std::uint32_t s = 0; s < index.written.count; ++s) {
         std::fill_n(groupStart + index.written.stretch[s] * KeyStretch, KeyStretch,
@@ -148,6 +150,44 @@ void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_
         place(p - 2);
     }
     if (p > lo) place(lo);
+}
+
+// Orders the entries of the group from its start on by first byte, keeping positions ascending
+// within each first byte: by insertion for a few entries, else by counting through the scratch
+// table. Tags and slots move with their positions.
+void orderGroupByFirstByte(MatchIndex& index, const std::uint8_t* window, std::uint32_t key) {
+    std::uint64_t& word = index.ordered[key >> 6];
+    const std::uint64_t bit = std::uint64_t{1} << (key & 63);
+    if ((word & bit) != 0) return;
+    word |= bit;
+    std::uint16_t* positions = index.positions.data();
+    const std::uint32_t first = index.groupStart[key];
+    std::uint32_t stop = first;
+    while (stop < index.count && ThreeByteContext::key(window + positions[stop]) == key) ++stop;
+    constexpr std::uint32_t InsertionUpTo = 32;
+    if (stop - first <= InsertionUpTo) {
+        for (std::uint32_t i = first + 1; i < stop; ++i) {
+            const std::uint16_t q = positions[i];
+            std::uint32_t j = i;
+            for (; j > first && window[positions[j - 1]] > window[q]; --j) {
+                positions[j] = positions[j - 1];
+            }
+            positions[j] = q;
+        }
+    } else {
+        std::array<std::uint32_t, 257> next{};
+        for (std::uint32_t i = first; i < stop; ++i) ++next[window[positions[i]] + 1u];
+        for (std::uint32_t c = 1; c <= 256; ++c) next[c] += next[c - 1];
+        std::uint16_t* scratch = index.scratch.data();
+        for (std::uint32_t i = first; i < stop; ++i) {
+            scratch[next[window[positions[i]]]++] = positions[i];
+        }
+        std::copy_n(scratch, stop - first, positions + first);
+    }
+    for (std::uint32_t i = first; i < stop; ++i) {
+        index.tags[i] = windowTag(window + positions[i]);
+        index.slot[positions[i]] = static_cast<std::uint16_t>(i);
+    }
 }
 
 template void buildMatchIndex<TwoByteContext>(MatchIndex&, const std::uint8_t*, std::uint32_t,

@@ -10,6 +10,12 @@
 // search relies on follows from both: with the same key, equal first byte(s) imply an equal last
 // byte of the context (2-byte: a settles b, and b settles a; 3-byte: a and b settle c).
 //
+// In the 3-byte context the triples of one key differ in their first bytes. A search that finds
+// its group starting with another first byte has the group ordered by first byte, then position
+// (once per build), so that each triple's entries are one ascending run of it, and walks only the
+// run of its own triple (match_search.h): no data can crowd a search with triples that do not
+// match. Where a group holds one triple, as in nearly all real data, it is never reordered.
+//
 // A table over 65536 keys costs more to clear and sum than a small build has positions, so a
 // build passes over stretches of keys that no position has, and clears only the stretches the
 // build before it wrote.
@@ -125,6 +131,12 @@ struct MatchIndex {
     std::array<Tag, IndexTableSize> tags{};
     // For each indexed position, its index in `positions`: where the walk for it ends.
     std::array<std::uint16_t, IndexTableSize> slot{};
+    // The number of entries.
+    std::uint32_t count = 0;
+    // Per key, whether its group has been ordered by first byte in this build (3-byte context).
+    std::array<std::uint64_t, KeyTableSize / 64> ordered{};
+    // Room for the entries of a group being ordered.
+    std::array<std::uint16_t, IndexTableSize> scratch{};
     // The last position the build indexed.
     std::uint32_t end = 0;
     PeriodBreaks breaks;
@@ -135,6 +147,22 @@ inline Tag windowTag(const std::uint8_t* p) {
     Tag tag;
     std::memcpy(&tag, p, sizeof tag);
     return tag;
+}
+
+// Orders the entries of key's group from its start on by first byte, then position, unless done in
+// this build (3-byte context).
+void orderGroupByFirstByte(MatchIndex& index, const std::uint8_t* window, std::uint32_t key);
+
+// The entries from i to stop - 1 of a group hold positions ordered by first byte (a 3-byte group
+// once ordered) or of one first byte (2-byte); the first of them whose first byte is `first`.
+template <class Context>
+inline std::uint32_t runOfFirstByte(const MatchIndex& index, const std::uint8_t* window,
+                                    std::uint32_t i, std::uint32_t stop, std::uint8_t first) {
+    if (Context::minMatch == 2 || i >= stop || window[index.positions[i]] == first) return i;
+    const std::uint16_t* at =
+        std::partition_point(index.positions.data() + i, index.positions.data() + stop,
+                             [&](std::uint16_t q) { return window[q] < first; });
+    return static_cast<std::uint32_t>(at - index.positions.data());
 }
 
 // Indexes the window positions lo to end, both included. The key of end reads minMatch - 1 bytes
