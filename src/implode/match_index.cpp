@@ -153,8 +153,8 @@ void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_
 }
 
 // Orders the entries of the group from its start on by first byte, keeping positions ascending
-// within each first byte: by insertion for a few entries, else by counting through the scratch
-// table. Tags and slots move with their positions.
+// within each first byte: by insertion for a few entries, else by counting, with the group's tags
+// for room. Tags and slots move with their positions.
 void orderGroupByFirstByte(MatchIndex& index, const std::uint8_t* window, std::uint32_t key) {
     std::uint64_t& word = index.ordered[key >> 6];
     const std::uint64_t bit = std::uint64_t{1} << (key & 63);
@@ -178,11 +178,14 @@ void orderGroupByFirstByte(MatchIndex& index, const std::uint8_t* window, std::u
         std::array<std::uint32_t, 257> next{};
         for (std::uint32_t i = first; i < stop; ++i) ++next[window[positions[i]] + 1u];
         for (std::uint32_t c = 1; c <= 256; ++c) next[c] += next[c - 1];
-        std::uint16_t* scratch = index.scratch.data();
+        // The group's tags, written anew below, hold the ordered positions meanwhile.
+        Tag* ordered = index.tags.data() + first;
         for (std::uint32_t i = first; i < stop; ++i) {
-            scratch[next[window[positions[i]]]++] = positions[i];
+            ordered[next[window[positions[i]]]++] = positions[i];
         }
-        std::copy_n(scratch, stop - first, positions + first);
+        for (std::uint32_t i = first; i < stop; ++i) {
+            positions[i] = static_cast<std::uint16_t>(ordered[i - first]);
+        }
     }
     for (std::uint32_t i = first; i < stop; ++i) {
         index.tags[i] = windowTag(window + positions[i]);

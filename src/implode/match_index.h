@@ -135,8 +135,6 @@ struct MatchIndex {
     std::uint32_t count = 0;
     // Per key, whether its group has been ordered by first byte in this build (3-byte context).
     std::array<std::uint64_t, KeyTableSize / 64> ordered{};
-    // Room for the entries of a group being ordered.
-    std::array<std::uint16_t, IndexTableSize> scratch{};
     // The last position the build indexed.
     std::uint32_t end = 0;
     PeriodBreaks breaks;
