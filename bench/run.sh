@@ -21,17 +21,20 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 if [ -n "${VORLAK_BENCH_RESULTS:-}" ]; then
     results=$VORLAK_BENCH_RESULTS
     printed=$(mktemp)
+    # The revision measured, taken before the run builds it.
+    revision="$(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet HEAD || echo ' with changes')"
+    started=$(date -u '+%Y-%m-%d %H:%M UTC')
     VORLAK_BENCH_RESULTS= sh "$0" "$@" | tee "$printed"
     {
         echo "# Benchmark results"
         echo
-        echo "Written by \`bench/run.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'):"
+        echo "Written by \`bench/run.sh\`, started $started:"
         echo
         echo '```'
         echo "${VORLAK_BENCH_BEFORE:+VORLAK_BENCH_BEFORE=$VORLAK_BENCH_BEFORE }sh bench/run.sh $*"
         echo '```'
         echo
-        echo "Revision $(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet HEAD || echo ' with changes')," \
+        echo "Revision $revision," \
             "$(uname -m), $(nproc) processors ($(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -n 1))," \
             "$(c++ --version | head -n 1), Release build. The timed figures are CPU time on a machine" \
             "that may be shared; the instruction counts (callgrind) and the memory are the ones to" \
