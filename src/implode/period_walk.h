@@ -113,6 +113,8 @@ inline Match periodWalk(const Candidates& candidates, const Tag* tags, PeriodBre
     // r: how far the pattern keeps its period.
     const std::uint32_t r = p + matchLength(pattern + p, pattern, best - p, maxLen - p);
     const std::uint64_t* bits = periodBreakBits(breaks, window, p);
+    // Where the pattern breaks its period: no stretch over P runs further.
+    const std::uint32_t reach = P + r;
     // A candidate that differs within the first p bytes matches fewer than p < best bytes, and
     // its stretch holds only itself.
     const Tag headMask = leadingBytes<Tag>(p);
@@ -122,13 +124,20 @@ inline Match periodWalk(const Candidates& candidates, const Tag* tags, PeriodBre
         best = length;
         bestPosition = q;
     };
+    // The tie of the last stretch longer than r unless an offer of r bytes came after it: its
+    // first entry and the position below which its tie lies.
+    struct Tie {
+        bool pending = false;
+        std::uint32_t q = 0;
+        std::uint32_t below = 0;
+    } tie;
     while (i < stop) {
         const std::uint32_t q = positions[i];
         const std::uint8_t* candidate = window + q;
         // How far the candidate follows the extension: the pattern's bytes up to r, then the
         // period on, measured to maxLen where the pattern's period reaches it, else as far as a
         // stretch over P could go (to P + r, where the pattern breaks it).
-        const std::uint32_t limit = r == maxLen ? maxLen : P + r - q;
+        const std::uint32_t limit = r == maxLen ? maxLen : reach - q;
         // Past its first p bytes the candidate follows the extension as far as it keeps the
         // period itself (the pattern does up to r <= limit).
         if ((tags[i] & headMask) != head) {
@@ -136,7 +145,7 @@ inline Match periodWalk(const Candidates& candidates, const Tag* tags, PeriodBre
             ++i;
             continue;
         }
-        const std::uint32_t stretch = nextBreak(bits, q + p, q + limit) - q;
+        const std::uint32_t stretch = nextBreak(bits, q + p, r == maxLen ? q + maxLen : reach) - q;
         VORLAK_ASSERT(stretch == std::min(limit, matchLength(candidate, pattern, 0, r) < r
                                                      ? matchLength(candidate, pattern, 0, r)
                                                      : p + matchLength(candidate + p, candidate,
@@ -158,18 +167,20 @@ inline Match periodWalk(const Candidates& candidates, const Tag* tags, PeriodBre
         } else {
             if (stretch > r) {
                 // The nearest tie: the last same-phase position before e - r, and before P - 1.
-                const std::uint32_t below = std::min({e - r - 1, P - 2, lastPosition});
-                offer(q + (below - q) / p * p, r);
+                // Only the last offer of r bytes can be the result, so it is placed at the end.
+                tie = {true, q, std::min({e - r - 1, P - 2, lastPosition})};
             }
             const std::uint32_t x = e - r;
             if ((x - q) % p == 0 && x <= lastPosition && x + 2 <= P) {
                 const std::uint32_t length = matchLength(window + x, pattern, r, maxLen);
                 if (length == maxLen) return {maxLen, P - x};
+                if (length == r) tie.pending = false; // a later offer of r bytes
                 offer(x, length);
             }
         }
         i = last + 1;
     }
+    if (tie.pending) offer(tie.q + (tie.below - tie.q) / p * p, r);
     return {best, P - bestPosition};
 }
 

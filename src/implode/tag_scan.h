@@ -96,10 +96,11 @@ struct TagVectors {
 // table without a bound; the last round of eight reads at most 7 tags past that entry, which the
 // table, longer than any build, still holds.
 inline std::uint32_t nextAgreeing(const Tag* tags, std::uint32_t i, TagMask m) {
-    // Most groups agree often: a few plain tests first, whole vectors only past them.
-    for (const std::uint32_t plain = i + 4; i < plain; ++i) {
-        if (m.agrees(tags[i])) return i;
-    }
+    // Most groups agree often: one plain test first, whole vectors only past it. (More plain
+    // tests cost more than they save where groups are long and agree rarely, as in data of a
+    // few byte values, and save little in real data.)
+    if (m.agrees(tags[i])) return i;
+    ++i;
 #if defined(__SSE2__)
     const TagVectors v(m);
     if (v.low) {
