@@ -22,7 +22,9 @@ if [ -n "${VORLAK_BENCH_RESULTS:-}" ]; then
     results=$VORLAK_BENCH_RESULTS
     printed=$(mktemp)
     # The revision measured, taken before the run builds it.
-    revision="$(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet HEAD || echo ' with changes')"
+    # (The results file itself does not count as a change.)
+    revision="$(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet HEAD -- . \
+        ":(exclude)$(realpath --relative-to="$root" "$results")" || echo ' with changes')"
     started=$(date -u '+%Y-%m-%d %H:%M UTC')
     VORLAK_BENCH_RESULTS= sh "$0" "$@" | tee "$printed"
     {
