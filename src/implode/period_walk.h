@@ -161,10 +161,10 @@ inline Match periodWalk(const Candidates& candidates, const Tag* tags, PeriodBre
         std::uint32_t last = i + (stretch - m) / p;
         const std::uint32_t seen = std::min(last, stop - 1);
         if (positions[seen] != q + (seen - i) * p) last = i;
-        const std::uint32_t lastPosition = q + (last - i) * p;
         if (stretch < r) {
             offer(q, stretch);
         } else {
+            const std::uint32_t lastPosition = q + (last - i) * p;
             if (stretch > r) {
                 // The nearest tie: the last same-phase position before e - r, and before P - 1.
                 // Only the last offer of r bytes can be the result, so it is placed at the end.
