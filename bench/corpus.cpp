@@ -1,5 +1,8 @@
 #include "corpus.h"
 
+#include "format/stream_format.h"
+#include "implode/match_index.h"
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -245,6 +248,78 @@ std::vector<Entry> adversarialClasses() {
         data.resize(EntryLimit);
         classes.push_back({"3-byte key collisions, 8K mode", data});
     }
+    return classes;
+}
+
+namespace {
+
+// The byte values a crowding class may use: those whose literal code is at least 8 bits long
+// (so the literal sample sends the entry to a 4K mode and the 2-byte key), or shorter than 8
+// (the 8K mode and the 3-byte key).
+std::vector<std::uint8_t> bytesWithLiteralCodes(bool shorterThanEight) {
+    std::vector<std::uint8_t> values;
+    for (std::uint32_t c = 0; c < 256; ++c) {
+        if ((LiteralLengths[c] < 8) == shorterThanEight)
+            values.push_back(static_cast<std::uint8_t>(c));
+    }
+    return values;
+}
+
+// The byte strings of `width` bytes over `values` whose key is the key most of them share,
+// in the order they are met.
+template <class Key>
+std::vector<std::array<std::uint8_t, 3>> fullestGroup(const std::vector<std::uint8_t>& values,
+                                                      std::uint32_t width, Key key) {
+    std::vector<std::array<std::uint8_t, 3>> strings;
+    std::array<std::uint8_t, 3 + 8> s{}; // room for the keys that read whole words
+    auto each = [&](auto&& visit) {
+        for (std::uint8_t a : values) {
+            for (std::uint8_t b : values) {
+                for (std::size_t k = 0; k < (width == 3 ? values.size() : 1); ++k) {
+                    s[0] = a;
+                    s[1] = b;
+                    s[2] = width == 3 ? values[k] : 0;
+                    visit(key(s.data()));
+                }
+            }
+        }
+    };
+    std::vector<std::uint32_t> count(1u << 24, 0);
+    each([&](std::uint32_t k) { ++count[k]; });
+    const std::uint32_t fullest =
+        static_cast<std::uint32_t>(std::max_element(count.begin(), count.end()) - count.begin());
+    each([&](std::uint32_t k) {
+        if (k == fullest) strings.push_back({s[0], s[1], s[2]});
+    });
+    return strings;
+}
+
+// An entry of strings drawn at random from `group`, each `width` bytes, filling EntryLimit.
+Entry crowdingClass(std::string name, const std::vector<std::array<std::uint8_t, 3>>& group,
+                    std::uint32_t width, Rng& rng) {
+    std::vector<std::uint8_t> data;
+    while (data.size() < EntryLimit) {
+        const auto& s = group[below(rng, static_cast<std::uint32_t>(group.size()))];
+        data.insert(data.end(), s.begin(), s.begin() + width);
+    }
+    data.resize(EntryLimit);
+    return {name + " (" + std::to_string(group.size()) + " " + (width == 2 ? "pairs" : "triples") +
+                ")",
+            data};
+}
+
+} // namespace
+
+std::vector<Entry> keyCrowdingClasses() {
+    Rng rng(779);
+    std::vector<Entry> classes;
+    const auto pairs = fullestGroup(bytesWithLiteralCodes(false), 2,
+                                    [](const std::uint8_t* p) { return TwoByteContext::key(p); });
+    classes.push_back(crowdingClass("fullest 2-byte key group", pairs, 2, rng));
+    const auto triples = fullestGroup(bytesWithLiteralCodes(true), 3, [](const std::uint8_t* p) {
+        return ThreeByteContext::key(p);
+    });
+    classes.push_back(crowdingClass("fullest 3-byte key group, 8K mode", triples, 3, rng));
     return classes;
 }
 

@@ -21,6 +21,11 @@ std::vector<Entry> typicalCorpus();
 // periodic data just past the decline test, context-key collisions and long runs.
 std::vector<Entry> adversarialClasses();
 
+// Classes built from the packer's own context keys when the benchmark runs, so that they follow
+// every change of key: random pairs (4K mode) and triples (8K mode) of the byte strings that
+// share the key most of them share.
+std::vector<Entry> keyCrowdingClasses();
+
 // Every regular file of directory, in name order, as entries of at most 65280 bytes (a longer
 // file gives several, as vorlak splits it).
 std::vector<Entry> fileCorpus(const std::string& directory);

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorlak::bench {
@@ -245,7 +246,11 @@ int main(int argc, char** argv) {
     const std::string realDirectory = takeRealDirectory(argc, argv);
     static const std::vector<Entry> real =
         realDirectory.empty() ? std::vector<Entry>{} : fileCorpus(realDirectory);
-    static const std::vector<Entry> classes = adversarialClasses();
+    static const std::vector<Entry> classes = [] {
+        std::vector<Entry> all = adversarialClasses();
+        for (Entry& e : keyCrowdingClasses()) all.push_back(std::move(e));
+        return all;
+    }();
     if (argc > 1 && std::strcmp(argv[1], "--classes") == 0) {
         for (std::size_t k = 0; k < classes.size(); ++k) {
             std::printf("%zu\t%s\n", k, classes[k].kind.c_str());

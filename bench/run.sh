@@ -13,8 +13,46 @@
 # VORLAK_BENCH_BEFORE=REV also builds the engine and vorlak of git revision REV (with this
 # benchmark's own sources) and puts its figures beside the present ones: before and after on the
 # same machine in one run.
+#
+# VORLAK_BENCH_RESULTS=FILE also writes what the run prints to FILE as Markdown, headed by the
+# date, the command, the revision and the machine: bench/results.md is kept so.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+if [ -n "${VORLAK_BENCH_RESULTS:-}" ]; then
+    results=$VORLAK_BENCH_RESULTS
+    printed=$(mktemp)
+    # The revision measured, taken before the run builds it.
+    # (The results file itself does not count as a change.)
+    revision="$(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet HEAD -- . \
+        ":(exclude)$(realpath --relative-to="$root" "$results")" || echo ' with changes')"
+    started=$(date -u '+%Y-%m-%d %H:%M UTC')
+    VORLAK_BENCH_RESULTS= sh "$0" "$@" | tee "$printed"
+    {
+        echo "# Benchmark results"
+        echo
+        echo "Written by \`bench/run.sh\`, started $started:"
+        echo
+        echo '```'
+        echo "${VORLAK_BENCH_BEFORE:+VORLAK_BENCH_BEFORE=$VORLAK_BENCH_BEFORE }sh bench/run.sh $*"
+        echo '```'
+        echo
+        echo "Revision $revision," \
+            "$(uname -m), $(nproc) processors ($(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -n 1))," \
+            "$(c++ --version | head -n 1), Release build. The timed figures are CPU time on a machine" \
+            "that may be shared; the instruction counts (callgrind) and the memory are the ones to" \
+            "compare."
+        echo
+        echo "## Timed"
+        echo
+        echo '```'
+        sed -n '/^Instructions per byte in packEntry/q;p' "$printed"
+        echo '```'
+        echo
+        sed -n '/^Instructions per byte in packEntry/,$p' "$printed"
+    } >"$results"
+    rm -f "$printed"
+    exit 0
+fi
 build=${VORLAK_BENCH_BUILD:-$root/build-bench}
 before=${VORLAK_BENCH_BEFORE:-}
 "$root/scripts/install-deps" bench

@@ -48,38 +48,65 @@ void storeKeys(const std::uint8_t* window, std::uint32_t lo, std::uint32_t end,
     for (; p <= end; ++p) keys[p] = static_cast<std::uint16_t>(Context::key(window + p));
 }
 
-// Replaces each of the n counts by the sum of it and all before it; the sums
-// stay within 16 bits, as no build has more positions. Eight at a time where SSE2 is there: a
-// vector's running sums in three shifted adds, plus the last sum of the vector before.
-void runningSums(std::uint16_t* counts, std::uint32_t n) {
-    std::uint32_t k = 0;
+// Turns the counts of the table into the index just past the end of each key's group. The groups
+// need not lie in key order, only one after another, so where SSE2 is there the table is summed
+// in eight lanes, lane j over the keys j, j + 8, j + 16 and so on: one add a vector, and the
+// lanes' groups lie one lane after another. Keys that no position has are passed over a stretch
+// of KeyStretch at a time, and their entries left as they are: no one reads them. The stretches
+// that hold counts are listed in `written`, for clearing before the next count. The sums stay
+// within 16 bits, as no build has more positions.
+void runningSums(std::uint16_t* counts, WrittenStretches& written) {
+    written.count = 0;
 #if defined(__SSE2__)
-    __m128i carry = _mm_setzero_si128();
-    for (; k + 8 <= n; k += 8) {
-        auto* at = reinterpret_cast<__m128i*>(counts + k);
-        __m128i sums = _mm_loadu_si128(at);
-        sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 2));
-        sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 4));
-        sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 8));
-        sums = _mm_add_epi16(sums, carry);
-        _mm_storeu_si128(at, sums);
-        const __m128i high = _mm_shufflehi_epi16(sums, _MM_SHUFFLE(3, 3, 3, 3));
-        carry = _mm_unpackhi_epi64(high, high);
+    static_assert(KeyStretch == 64, "a stretch is eight vectors");
+    // The lanes' totals, over the stretches that hold counts.
+    __m128i totals = _mm_setzero_si128();
+    for (std::uint32_t s = 0; s < KeyStretches; ++s) {
+        const auto* vectors = reinterpret_cast<const __m128i*>(counts + s * KeyStretch);
+        __m128i sum = _mm_loadu_si128(vectors);
+        for (int v = 1; v < 8; ++v) sum = _mm_add_epi16(sum, _mm_loadu_si128(vectors + v));
+        // No sum of counts wraps, so a zero sum means no counts.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(sum, _mm_setzero_si128())) == 0xFFFF) continue;
+        totals = _mm_add_epi16(totals, sum);
+        written.stretch[written.count++] = static_cast<std::uint16_t>(s);
+    }
+    // Lane j's groups start after those of the lanes before it.
+    __m128i running = _mm_slli_si128(totals, 2);
+    running = _mm_add_epi16(running, _mm_slli_si128(running, 2));
+    running = _mm_add_epi16(running, _mm_slli_si128(running, 4));
+    running = _mm_add_epi16(running, _mm_slli_si128(running, 8));
+    for (std::uint32_t w = 0; w < written.count; ++w) {
+        auto* vectors = reinterpret_cast<__m128i*>(counts + written.stretch[w] * KeyStretch);
+        for (int v = 0; v < 8; ++v) {
+            running = _mm_add_epi16(running, _mm_loadu_si128(vectors + v));
+            _mm_storeu_si128(vectors + v, running);
+        }
+    }
+#else
+    std::uint32_t total = 0;
+    for (std::uint32_t s = 0; s < KeyStretches; ++s) {
+        std::uint16_t* at = counts + s * KeyStretch;
+        std::uint32_t sum = 0;
+        for (std::uint32_t k = 0; k < KeyStretch; ++k) sum += at[k];
+        if (sum == 0) continue;
+        for (std::uint32_t k = 0; k < KeyStretch; ++k) {
+            total += at[k];
+            at[k] = static_cast<std::uint16_t>(total);
+        }
+        written.stretch[written.count++] = static_cast<std::uint16_t>(s);
     }
 #endif
-    std::uint32_t total = k == 0 ? 0 : counts[k - 1];
-    for (; k < n; ++k) {
-        total += counts[k];
-        counts[k] = static_cast<std::uint16_t>(total);
-    }
 }
 
 } // namespace
 
 // Algorithm: a counting sort in three linear passes and no comparisons.
-//  1. count the positions of each key;
-//  2. a running sum turns each count into the index just past its group's end;
+//  1. count the positions of each key, listing each key the first time it is met;
+//  2. a running sum over the keys met, in that order, turns each count into the index just past
+//     its group's end;
 //  3. walking the positions downward, each one is placed in front of what its group holds so far.
+// The list of keys met is kept in `positions` until step 3 fills it: there are no more keys than
+// positions.
 // Step 3 also stores each entry's tag beside it and each position's slot. It fills every group from
 // its end with descending positions, so each group ends up ascending, and each groupStart entry is
 // left at its group's first index.
@@ -92,8 +119,14 @@ void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_
     std::uint16_t* groupStart = index.groupStart.data();
     std::uint16_t* slots = index.slot.data();
     index.end = end;
+    index.count = end - lo + 1;
+    index.breaks.ready = 0;
+    index.ordered.fill(0);
     storeKeys<Context>(window, lo, end, slots);
-    std::fill_n(groupStart, Context::keyCount, std::uint16_t{0});
+    for (std::uint32_t s = 0; s < index.written.count; ++s) {
+        std::fill_n(groupStart + index.written.stretch[s] * KeyStretch, KeyStretch,
+                    std::uint16_t{0});
+    }
     const std::uint16_t* key = slots + lo;
     const std::uint16_t* const last = slots + end;
     for (; key < last; key += 2) {
@@ -101,7 +134,7 @@ void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_
         ++groupStart[key[1]];
     }
     if (key == last) ++groupStart[*key];
-    runningSums(groupStart, Context::keyCount);
+    runningSums(groupStart, index.written);
     std::uint16_t* positions = index.positions.data();
     Tag* tags = index.tags.data();
     auto place = [&](std::uint32_t p) {
@@ -117,6 +150,47 @@ void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_
         place(p - 2);
     }
     if (p > lo) place(lo);
+}
+
+// Orders the entries of the group from its start on by first byte, keeping positions ascending
+// within each first byte: by insertion for a few entries, else by counting, with the group's tags
+// for room. Tags and slots move with their positions.
+void orderGroupByFirstByte(MatchIndex& index, const std::uint8_t* window, std::uint32_t key) {
+    std::uint64_t& word = index.ordered[key >> 6];
+    const std::uint64_t bit = std::uint64_t{1} << (key & 63);
+    if ((word & bit) != 0) return;
+    word |= bit;
+    std::uint16_t* positions = index.positions.data();
+    const std::uint32_t first = index.groupStart[key];
+    std::uint32_t stop = first;
+    while (stop < index.count && ThreeByteContext::key(window + positions[stop]) == key) ++stop;
+    constexpr std::uint32_t InsertionUpTo = 32;
+    if (stop - first <= InsertionUpTo) {
+        for (std::uint32_t i = first + 1; i < stop; ++i) {
+            const std::uint16_t q = positions[i];
+            std::uint32_t j = i;
+            for (; j > first && window[positions[j - 1]] > window[q]; --j) {
+                positions[j] = positions[j - 1];
+            }
+            positions[j] = q;
+        }
+    } else {
+        std::array<std::uint32_t, 257> next{};
+        for (std::uint32_t i = first; i < stop; ++i) ++next[window[positions[i]] + 1u];
+        for (std::uint32_t c = 1; c <= 256; ++c) next[c] += next[c - 1];
+        // The group's tags, written anew below, hold the ordered positions meanwhile.
+        Tag* ordered = index.tags.data() + first;
+        for (std::uint32_t i = first; i < stop; ++i) {
+            ordered[next[window[positions[i]]]++] = positions[i];
+        }
+        for (std::uint32_t i = first; i < stop; ++i) {
+            positions[i] = static_cast<std::uint16_t>(ordered[i - first]);
+        }
+    }
+    for (std::uint32_t i = first; i < stop; ++i) {
+        index.tags[i] = windowTag(window + positions[i]);
+        index.slot[positions[i]] = static_cast<std::uint16_t>(i);
+    }
 }
 
 template void buildMatchIndex<TwoByteContext>(MatchIndex&, const std::uint8_t*, std::uint32_t,

@@ -36,10 +36,11 @@ Match plainWalk(const Candidates& candidates, std::uint32_t startLength, bool tr
 
 // The walk for a test that turned speed-ups off.
 template <class Context>
-[[gnu::noinline]] Match walkWithout(SearchOptions options, Candidates candidates, const Tag* tags,
+[[gnu::noinline]] Match walkWithout(SearchOptions options, Candidates candidates, MatchIndex& index,
                                     std::uint32_t startLength) {
+    const Tag* tags = index.tags.data();
     const bool borderScan = options.uses(SpeedUp::BorderScan);
-    const bool periodWalk = options.uses(SpeedUp::PeriodWalk);
+    PeriodBreaks* periodWalk = options.uses(SpeedUp::PeriodWalk) ? &index.breaks : nullptr;
     if (!options.uses(SpeedUp::TagScan))
         return plainWalk<Context>(candidates, startLength, borderScan);
     if (!options.uses(SpeedUp::EarlyTest)) {
@@ -78,9 +79,10 @@ Match walkCandidates(Imploder& engine, std::uint32_t P, std::uint32_t i, std::ui
     } else if (maxLen >= RunWalkFrom && startsWithRun(pattern) && options.uses(SpeedUp::RunWalk)) {
         found = runWalk<Context>(candidates, startLength, runLength(pattern, pattern[0], maxLen));
     } else if (options.off == 0) [[likely]] {
-        found = tagWalk<Context, true>(candidates, index.tags.data(), startLength, true, true);
+        found =
+            tagWalk<Context, true>(candidates, index.tags.data(), startLength, &index.breaks, true);
     } else {
-        found = walkWithout<Context>(options, candidates, index.tags.data(), startLength);
+        found = walkWithout<Context>(options, candidates, index, startLength);
     }
     VORLAK_ASSERT(
         sameResult(found, plainWalk<Context>(candidates, startLength, false), startLength));

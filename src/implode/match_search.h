@@ -9,7 +9,10 @@
 // and P's own entry (or P - 1's) stops the walk before it can leave the group. Entries below
 // P - W lie outside every later window of the index build too (positions are searched in
 // ascending order, through every block the build serves), so the walk retires them: the group's
-// start moves past them for good. For each q the match length is the number of leading bytes with
+// start moves past them for good. In the 3-byte context a group may hold triples of several first
+// bytes; a search whose group starts with another one has it ordered by first byte (match_index.h)
+// and walks the run of its own triple, found by two binary searches, without retiring. For each q
+// the match length is the number of leading bytes with
 // window[q + i] == window[P + i], counted up to maxLen; the source may overlap P, which is how runs
 // are found.
 //
@@ -71,6 +74,7 @@
 #include "format/assert.h"
 #include "implode/imploder.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vorlak {
@@ -104,6 +108,22 @@ inline Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLen
     if (stop > 0 && std::uint32_t{positions[stop - 1]} + 1 == P) --stop;
     std::uint32_t i = groupStart;
     if (i >= stop) return {};
+    if (Context::minMatch == 3 && engine.window[positions[i]] != engine.window[P]) {
+        // The group starts with triples of other first bytes: ordered by first byte, the
+        // candidates are the run of P's own, from its first entry within the window. The entries
+        // of the runs before it keep the group's start, so none is retired.
+        orderGroupByFirstByte(index, engine.window.data(), Context::key(engine.window.data() + P));
+        stop = index.slot[P];
+        if (stop > 0 && std::uint32_t{positions[stop - 1]} + 1 == P) --stop;
+        i = runOfFirstByte<Context>(index, engine.window.data(), i, stop, engine.window[P]);
+        i = static_cast<std::uint32_t>(
+            std::partition_point(positions + i, positions + stop,
+                                 [&](std::uint16_t q) { return q + W < P; }) -
+            positions);
+        if (startLength >= maxLen) return {startLength, 0};
+        if (i >= stop) return {};
+        return walkCandidates<Context>(engine, P, i, stop, startLength, maxLen);
+    }
 
     // Retire the entries below P - W: they are out of reach for the rest of the build.
     while (i < stop && positions[i] + W < P) ++i;

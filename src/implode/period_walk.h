@@ -14,21 +14,79 @@
 //   - those after X match fewer than r bytes, and fewer than the first of the stretch when that
 //     is shorter than r.
 // So each stretch costs one measure and at most one comparison from offset r, however many entries
-// it has. Where r = maxLen, the first stretch that reaches it holds the oldest entry reaching
-// maxLen. Entries of the key that do not start with the pattern's first minMatch bytes match too
-// little and are stepped over one by one. The walk takes over from the tag scan with its best
-// length and the position of its best match, and its result is exactly the plain walk's.
+// it has. The measure reads the first p bytes and then the period's break bits (match_index.h):
+// the first position from q + p on whose byte differs from the one p before it ends the stretch,
+// so a stretch costs a few words of bits, not a comparison of its bytes. Where r = maxLen, the
+// first stretch that reaches it holds the oldest entry reaching maxLen. Entries of the key that do
+// not start with the pattern's first minMatch bytes match too little and are stepped over one by
+// one. The walk takes over from the tag scan with its best length and the position of its best
+// match, and its result is exactly the plain walk's.
 #pragma once
 
 #include "format/assert.h"
+#include "implode/match_index.h"
 #include "implode/search_walk.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vorlak::matchfinder {
 
-inline constexpr std::uint32_t MaxWalkPeriod = 8;
+inline constexpr std::uint32_t MaxWalkPeriod = MaxPeriodBreaks;
+
+// The break bits of period p for the window of the build, computed on first use.
+inline const std::uint64_t* periodBreakBits(PeriodBreaks& breaks, const std::uint8_t* window,
+                                            std::uint32_t p) {
+    std::uint64_t* bits = breaks.bits[p - 2].data();
+    if ((breaks.ready >> p & 1u) != 0) return bits;
+    breaks.ready |= 1u << p;
+    // Positions below p have no byte p before them; they are never asked for.
+    std::uint64_t first = 0;
+    for (std::uint32_t j = p; j < 64; ++j) {
+        first |= std::uint64_t{window[j] != window[j - p]} << j;
+    }
+    bits[0] = first;
+    for (std::uint32_t k = 1; k < PeriodBreaks::Words - 1; ++k) {
+        const std::uint8_t* at = window + 64 * k;
+#if defined(__SSE2__)
+        std::uint64_t equal = 0;
+        for (std::uint32_t v = 0; v < 4; ++v) {
+            const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * v));
+            const __m128i before =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * v - p));
+            equal |= std::uint64_t{static_cast<std::uint16_t>(
+                         _mm_movemask_epi8(_mm_cmpeq_epi8(now, before)))}
+                     << (16 * v);
+        }
+        bits[k] = ~equal;
+#else
+        std::uint64_t differ = 0;
+        for (std::uint32_t j = 0; j < 64; ++j) {
+            differ |= std::uint64_t{at[j] != at[static_cast<std::ptrdiff_t>(j) - p]} << j;
+        }
+        bits[k] = differ;
+#endif
+    }
+    // Past the window: a break everywhere.
+    bits[PeriodBreaks::Words - 1] = ~std::uint64_t{0};
+    return bits;
+}
+
+// The first position from j on (j >= p) that is a break, or cap when none lies before it.
+inline std::uint32_t nextBreak(const std::uint64_t* bits, std::uint32_t j, std::uint32_t cap) {
+    std::uint32_t k = j >> 6;
+    std::uint64_t word = bits[k] & (~std::uint64_t{0} << (j & 63));
+    while (word == 0) {
+        if (64 * ++k >= cap) return cap;
+        word = bits[k];
+    }
+    return std::min(cap, 64 * k + static_cast<std::uint32_t>(std::countr_zero(word)));
+}
 
 // The shortest period from 2 to MaxWalkPeriod of the first `length` bytes of the pattern
 // (length > LongMatch), or 0 when none of them is one.
@@ -45,33 +103,57 @@ inline std::uint32_t shortPeriod(const std::uint8_t* pattern, std::uint32_t leng
 // Continues a walk whose best length `best` (> LongMatch, below maxLen) was last reached at the
 // window position bestPosition, from entry i on; the first best bytes of the pattern have period p.
 template <class Context>
-inline Match periodWalk(const Candidates& candidates, std::uint32_t i, std::uint32_t best,
-                        std::uint32_t bestPosition, std::uint32_t p) {
+inline Match periodWalk(const Candidates& candidates, const Tag* tags, PeriodBreaks& breaks,
+                        std::uint32_t i, std::uint32_t best, std::uint32_t bestPosition,
+                        std::uint32_t p) {
     constexpr std::uint32_t m = Context::minMatch;
     const auto& [window, positions, first, stop, P, maxLen] = candidates;
     const std::uint8_t* pattern = window + P;
     VORLAK_ASSERT(best > LongMatch && best < maxLen && p >= 2 && p <= MaxWalkPeriod);
     // r: how far the pattern keeps its period.
     const std::uint32_t r = p + matchLength(pattern + p, pattern, best - p, maxLen - p);
+    const std::uint64_t* bits = periodBreakBits(breaks, window, p);
+    // Where the pattern breaks its period: no stretch over P runs further.
+    const std::uint32_t reach = P + r;
+    // A candidate that differs within the first p bytes matches fewer than p < best bytes, and
+    // its stretch holds only itself.
+    const Tag headMask = leadingBytes<Tag>(p);
+    const Tag head = windowTag(pattern) & headMask;
     auto offer = [&](std::uint32_t q, std::uint32_t length) {
         if (length < best) return;
         best = length;
         bestPosition = q;
     };
+    // The tie of the last stretch longer than r unless an offer of r bytes came after it: its
+    // first entry and the position below which its tie lies.
+    struct Tie {
+        bool pending = false;
+        std::uint32_t q = 0;
+        std::uint32_t below = 0;
+    } tie;
     while (i < stop) {
         const std::uint32_t q = positions[i];
         const std::uint8_t* candidate = window + q;
         // How far the candidate follows the extension: the pattern's bytes up to r, then the
         // period on, measured to maxLen where the pattern's period reaches it, else as far as a
         // stretch over P could go (to P + r, where the pattern breaks it).
-        const std::uint32_t limit = r == maxLen ? maxLen : P + r - q;
-        std::uint32_t stretch = matchLength(candidate, pattern, 0, r);
-        if (stretch < m) {
+        const std::uint32_t limit = r == maxLen ? maxLen : reach - q;
+        // Past its first p bytes the candidate follows the extension as far as it keeps the
+        // period itself (the pattern does up to r <= limit).
+        if ((tags[i] & headMask) != head) {
+            VORLAK_ASSERT(matchLength(candidate, pattern, 0, p) < p);
             ++i;
             continue;
         }
-        if (stretch == r && r < limit) {
-            stretch = p + matchLength(candidate + p, candidate, r - p, limit - p);
+        const std::uint32_t stretch = nextBreak(bits, q + p, r == maxLen ? q + maxLen : reach) - q;
+        VORLAK_ASSERT(stretch == std::min(limit, matchLength(candidate, pattern, 0, r) < r
+                                                     ? matchLength(candidate, pattern, 0, r)
+                                                     : p + matchLength(candidate + p, candidate,
+                                                                       r - p, limit - p)));
+        VORLAK_ASSERT(stretch >= p && p >= m - 1);
+        if (stretch < m) {
+            ++i;
+            continue;
         }
         if (stretch == maxLen && r == maxLen) return {maxLen, P - q};
         const std::uint32_t e = q + stretch;
@@ -79,24 +161,26 @@ inline Match periodWalk(const Candidates& candidates, std::uint32_t i, std::uint
         std::uint32_t last = i + (stretch - m) / p;
         const std::uint32_t seen = std::min(last, stop - 1);
         if (positions[seen] != q + (seen - i) * p) last = i;
-        const std::uint32_t lastPosition = q + (last - i) * p;
         if (stretch < r) {
             offer(q, stretch);
         } else {
+            const std::uint32_t lastPosition = q + (last - i) * p;
             if (stretch > r) {
                 // The nearest tie: the last same-phase position before e - r, and before P - 1.
-                const std::uint32_t below = std::min({e - r - 1, P - 2, lastPosition});
-                offer(q + (below - q) / p * p, r);
+                // Only the last offer of r bytes can be the result, so it is placed at the end.
+                tie = {true, q, std::min({e - r - 1, P - 2, lastPosition})};
             }
             const std::uint32_t x = e - r;
             if ((x - q) % p == 0 && x <= lastPosition && x + 2 <= P) {
                 const std::uint32_t length = matchLength(window + x, pattern, r, maxLen);
                 if (length == maxLen) return {maxLen, P - x};
+                if (length == r) tie.pending = false; // a later offer of r bytes
                 offer(x, length);
             }
         }
         i = last + 1;
     }
+    if (tie.pending) offer(tie.q + (tie.below - tie.q) / p * p, r);
     return {best, P - bestPosition};
 }
 

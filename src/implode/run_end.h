@@ -22,7 +22,9 @@
 // would make X equal to c, match_index.h). The end group is walked from its first unretired
 // entry, skipping those whose shifted position lies below the run group's first candidate
 // without retiring them (the block loop sets the start of the zeros' group itself, and the end
-// group may share the zeros' key). Its entries stop before the one of P + s, which the build must
+// group may share the zeros' key); in the 3-byte context a group that starts with another first
+// byte is ordered by first byte first, and the walk starts at the run of the end triple. Its
+// entries stop before the one of P + s, which the build must
 // index: near the end of a build the search is handed back. So is a search whose end group is
 // not much smaller than the run group, as in data of few byte values.
 #pragma once
@@ -65,7 +67,7 @@ struct RunEndResult {
 };
 
 template <class Context>
-inline RunEndResult runEndSearch(const MatchIndex& index, const Candidates& candidates,
+inline RunEndResult runEndSearch(MatchIndex& index, const Candidates& candidates,
                                  std::uint32_t startLength, std::uint32_t r) {
     constexpr std::uint32_t m = Context::minMatch;
     const auto& [window, positions, first, stop, P, maxLen] = candidates;
@@ -77,9 +79,17 @@ inline RunEndResult runEndSearch(const MatchIndex& index, const Candidates& cand
     // The end group's entries from the shifted first candidate on, before the one at P + s - 1
     // (its shift is P - 1, never a candidate).
     const std::uint32_t lowest = std::uint32_t{positions[first]} + s;
+    const std::uint32_t endKey = Context::key(pattern + s);
+    if constexpr (Context::minMatch == 3) {
+        // The end group's triple is one run of it once ordered by first byte.
+        if (window[positions[index.groupStart[endKey]]] != pattern[s]) {
+            orderGroupByFirstByte(index, window, endKey);
+        }
+    }
     std::uint32_t endStop = index.slot[P + s];
     if (endStop > 0 && std::uint32_t{positions[endStop - 1]} + 1 == P + s) --endStop;
-    std::uint32_t j = index.groupStart[Context::key(pattern + s)];
+    std::uint32_t j = runOfFirstByte<Context>(
+        index, window, index.groupStart[Context::key(pattern + s)], endStop, pattern[s]);
     // Where the end group is not much smaller than the run's (data of few byte values), the
     // tag scan over the run's group costs less.
     if (j < endStop && endStop - j > (stop - first) / EndGroupShare) return {true, {}};

@@ -96,10 +96,11 @@ struct TagVectors {
 // table without a bound; the last round of eight reads at most 7 tags past that entry, which the
 // table, longer than any build, still holds.
 inline std::uint32_t nextAgreeing(const Tag* tags, std::uint32_t i, TagMask m) {
-    // Most groups agree often: a few plain tests first, whole vectors only past them.
-    for (const std::uint32_t plain = i + 4; i < plain; ++i) {
-        if (m.agrees(tags[i])) return i;
-    }
+    // Most groups agree often: one plain test first, whole vectors only past it. (More plain
+    // tests cost more than they save where groups are long and agree rarely, as in data of a
+    // few byte values, and save little in real data.)
+    if (m.agrees(tags[i])) return i;
+    ++i;
 #if defined(__SSE2__)
     const TagVectors v(m);
     if (v.low) {
@@ -165,11 +166,11 @@ class TagTest {
 };
 
 // The walk over the candidates with tags (and the early test where WithEarlyTest), from the
-// start length `best`; the period walk may take over where tryPeriodWalk, the border scan where
-// tryBorderScan.
+// start length `best`; the period walk may take over where periodBreaks is given, the border scan
+// where tryBorderScan.
 template <class Context, bool WithEarlyTest>
 [[gnu::always_inline]] inline Match tagWalk(const Candidates& candidates, const Tag* tags,
-                                            std::uint32_t best, bool tryPeriodWalk,
+                                            std::uint32_t best, PeriodBreaks* periodBreaks,
                                             bool tryBorderScan) {
     constexpr std::uint32_t m = Context::minMatch;
     const auto& [window, positions, first, stop, P, maxLen] = candidates;
@@ -224,11 +225,14 @@ template <class Context, bool WithEarlyTest>
         if (best > LongMatch) {
             if (i + 1 >= stop) break;
             if (i + 2 >= stop) continue; // one candidate left: compare it plainly
-            if (tryPeriodWalk) {
+            if (periodBreaks != nullptr) {
                 // Checked once: longer prefixes of a pattern without a short period have none.
                 const std::uint32_t period = shortPeriod(pattern, best);
-                if (period != 0) return periodWalk<Context>(candidates, i + 1, best, q, period);
-                tryPeriodWalk = false;
+                if (period != 0) {
+                    return periodWalk<Context>(candidates, tags, *periodBreaks, i + 1, best, q,
+                                               period);
+                }
+                periodBreaks = nullptr;
             }
             if (tryBorderScan) {
                 const ScanResult scan = longMatchScan(candidates, i, best);

@@ -207,5 +207,34 @@ TEST(Crc32, TableAndCheckValues) {
               0x340BC6D9u);
 }
 
+// The folded CRC (where the processor multiplies without carries) and the slices agree on every
+// length around the fold's blocks and rounds, from unaligned starts and any running value.
+TEST(Crc32, FoldedAndPortableAgree) {
+    std::vector<std::uint8_t> data(1200);
+    std::uint32_t x = 0x9E3779B9u;
+    for (std::uint8_t& b : data) {
+        x = x * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(x >> 24);
+    }
+    for (std::size_t n = 0; n + 3 <= data.size(); ++n) {
+        for (std::size_t offset = 0; offset < 3; ++offset) {
+            const std::uint32_t start = Crc32Start ^ static_cast<std::uint32_t>(n * 0x01000193u);
+            ASSERT_EQ(crc32Update(start, data.data() + offset, n),
+                      crc32UpdatePortable(start, data.data() + offset, n))
+                << n << " bytes from " << offset;
+        }
+    }
+#if VORLAK_CRC32_FOLDING
+    if (!crc32FoldingAvailable()) GTEST_SKIP() << "no carry-less multiply: only the slices ran";
+    for (std::size_t n = 64; n <= 1024; n += 16) {
+        ASSERT_EQ(crc32Fold(0x12345678u, data.data() + 1, n),
+                  crc32UpdatePortable(0x12345678u, data.data() + 1, n))
+            << n;
+    }
+#else
+    GTEST_SKIP() << "no folded CRC on this target: only the slices ran";
+#endif
+}
+
 } // namespace
 } // namespace vorlak

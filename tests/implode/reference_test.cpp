@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "implode/match_index.h"
+
+#include <array>
 #include <cstdio>
 #include <initializer_list>
 
@@ -160,6 +163,60 @@ TEST(Reference, RunsOfOneByteAroundTheirEdges) {
             SCOPED_TRACE(testing::Message() << size << " bytes, mode " << static_cast<int>(mode));
             ASSERT_EQ(test::implodeAll(*t.engine, mode, piece),
                       test::referenceImplode(piece, mode));
+        }
+    }
+}
+
+// The triple with first byte `first` whose 3-byte key is `key`: for each first byte there is one.
+std::array<std::uint8_t, 3> tripleOfKey(std::uint32_t key, std::uint8_t first) {
+    const std::uint32_t rest =
+        (key - first * ThreeByteContext::FirstFactor) & (ThreeByteContext::keyCount - 1);
+    const std::array<std::uint8_t, 3> triple = {first, static_cast<std::uint8_t>(rest >> 8),
+                                                static_cast<std::uint8_t>(rest)};
+    EXPECT_EQ(ThreeByteContext::key(triple.data()), key);
+    return triple;
+}
+
+TEST(Reference, TriplesThatShareAKey) {
+    // Groups of the 3-byte key that hold several triples are ordered by first byte when a search
+    // meets one (match_index.h): random triples of one key, and runs of 'a' whose end groups
+    // (the key of "aaX") and run group ("aaa") hold triples of other first bytes, in every mode.
+    const std::uint8_t aaa[] = {'a', 'a', 'a'};
+    const std::uint32_t runKey = ThreeByteContext::key(aaa);
+    std::vector<std::array<std::uint8_t, 3>> crowd;
+    for (std::uint32_t first : {0x00, 0x20, 0x41, 0x61, 0x62, 0x7A, 0xC3}) {
+        crowd.push_back(tripleOfKey(runKey, static_cast<std::uint8_t>(first)));
+    }
+    std::vector<std::uint8_t> triples;
+    std::uint32_t x = 31;
+    while (triples.size() < 20000) {
+        x = x * 1103515245u + 12345u;
+        const auto& t = crowd[(x >> 16) % crowd.size()];
+        triples.insert(triples.end(), t.begin(), t.end());
+    }
+
+    std::vector<std::uint8_t> runs;
+    const std::uint8_t ends[] = {'b', 'Z', 0x00};
+    while (runs.size() < 26000) {
+        x = x * 1103515245u + 12345u;
+        const std::uint8_t end = ends[(x >> 8) % std::size(ends)];
+        runs.insert(runs.end(), 3 + (x >> 12) % 40, 'a');
+        runs.push_back(end);
+        const std::uint8_t aaEnd[] = {'a', 'a', end};
+        const std::uint32_t key = (x >> 20) % 2 == 0 ? ThreeByteContext::key(aaEnd) : runKey;
+        const auto t = tripleOfKey(key, static_cast<std::uint8_t>(0x30 + (x >> 24) % 8));
+        runs.insert(runs.end(), t.begin(), t.end());
+    }
+    test::TestEngine t;
+    for (const std::vector<std::uint8_t>* data : {&triples, &runs}) {
+        for (std::uint32_t size : {6150u, 20000u}) {
+            const std::vector<std::uint8_t> piece(data->begin(), data->begin() + size);
+            for (CompressionMode mode : Modes) {
+                SCOPED_TRACE(testing::Message() << (data == &runs ? "runs, " : "triples, ") << size
+                                                << " bytes, mode " << static_cast<int>(mode));
+                ASSERT_EQ(test::implodeAll(*t.engine, mode, piece),
+                          test::referenceImplode(piece, mode));
+            }
         }
     }
 }

@@ -91,16 +91,16 @@ TEST(SpeedUps, GeneratedRepetitiveData) {
 
 TEST(SpeedUps, ShortPeriodsBrokenByStrayBytes) {
     // Stretches of a short period broken every 18 to 40 bytes (now and then far later, past the
-    // longest match). In "aabab" the entries of "ab" come twice per period, and in 01 00 08 the
-    // entries of 01 00 share their key with those of 00 08, so same-phase entries have others
-    // between them.
+    // longest match). In "aabab" the entries of "ab" come twice per period, and in
+    // 61 61 61 62 C3 2A the entries of 62 C3 2A share the 3-byte key of those of "aaa"
+    // (match_index.h), so same-phase entries have others between them.
     const std::vector<std::uint8_t> units[] = {
         bytes({0x90, 0xA7}),
         bytes({'e', 'a'}),
         bytes({0x90, 0xA7, 0x13}),
         bytes({'e', 'a', 't'}),
         bytes({'a', 'a', 'b', 'a', 'b'}),
-        bytes({0x01, 0x00, 0x08}),
+        bytes({0x61, 0x61, 0x61, 0x62, 0xC3, 0x2A}),
         bytes({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}),
     };
     std::uint32_t x = 7;
@@ -121,11 +121,11 @@ TEST(SpeedUps, ShortPeriodsBrokenByStrayBytes) {
 // each followed by one of a few bytes, between random bytes. Patterns that start with a run then
 // find candidates longer than the run, ties only (some runs just shorter than the pattern's, so
 // that a tie is looked for past several entries), or no run as long. The end bytes include those
-// whose end group shares its key with the group of zeros (6E 1A for 2-byte keys; C3 C3 F4 for
-// 3-byte keys), and the data ends inside a run, where the end group is not indexed.
+// whose end group shares its 3-byte key with the group of zeros (52 52 62 and A4 A4 C4; a 2-byte
+// key is the pair itself), and the data ends inside a run, where the end group is not indexed.
 TEST(SpeedUps, RunsEndingInFewWays) {
-    const std::uint8_t endings[] = {0x1A, 0x01, 0xF4, 0x48, 0x00};
-    for (const std::uint8_t value : {std::uint8_t{0x00}, std::uint8_t{0x6E}, std::uint8_t{0xC3}}) {
+    const std::uint8_t endings[] = {0x62, 0x01, 0xC4, 0x48, 0x00};
+    for (const std::uint8_t value : {std::uint8_t{0x00}, std::uint8_t{0x52}, std::uint8_t{0xA4}}) {
         std::vector<std::uint8_t> data;
         std::uint32_t x = 11u + value;
         while (data.size() < 45000) {
@@ -146,18 +146,20 @@ TEST(SpeedUps, RunsEndingInFewWays) {
 
 // Inside a scan over a run of 'a', an entry of the same key but another first byte passes the
 // two-byte test at offsets B - 2 and B - 1, matches no byte, and is followed directly by its
-// neighbour in the group. For "aa" (key 3686) these are 5E D0 (key 3686) and D0 56 (key 3686);
-// for "aaa" (key 1509) in the 3-byte context, 5B 93 61. A scan that reused the border of an empty
-// stretch would start comparing before the pattern there.
+// neighbour in the group. A 2-byte key is the pair itself, so only the 3-byte context has such
+// entries: for "aaa" (key 21560) 62 C3 2A and 00 54 38 (match_index.h). A scan that reused the
+// border of an empty stretch would start comparing before the pattern there; the stray bytes
+// 5E D0 56 break the runs in both contexts.
 TEST(SpeedUps, EntryThatMatchedNoByteFollowedByItsNeighbour) {
     struct Case {
         const char* name;
         std::vector<std::uint8_t> between;
     };
     const Case cases[] = {
-        {"2-byte keys", bytes({0x5E, 0xD0, 0x56})},
-        {"3-byte keys", bytes({0x5B, 0x93, 0x61})},
-        {"both", bytes({0x5E, 0xD0, 0x56, 0x5B, 0x93, 0x61})},
+        {"stray bytes", bytes({0x5E, 0xD0, 0x56})},
+        {"3-byte key", bytes({0x62, 0xC3, 0x2A})},
+        {"two of the 3-byte key", bytes({0x62, 0xC3, 0x2A, 0x00, 0x54, 0x38})},
+        {"both", bytes({0x5E, 0xD0, 0x56, 0x62, 0xC3, 0x2A})},
     };
     for (const Case& c : cases) {
         for (std::size_t first : {20u, 40u, 100u}) {
