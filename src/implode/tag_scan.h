@@ -21,6 +21,8 @@
 #include "implode/period_walk.h"
 #include "implode/search_walk.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -149,15 +151,26 @@ inline std::uint32_t lastAgreeing(const Tag* tags, std::uint32_t from, std::uint
 class TagTest {
   public:
     TagTest(const std::uint8_t* pattern, std::uint32_t best)
-        : TagTest(windowTag(pattern), best, leadingBytes<Tag>(best), leadingBytes<Tag>(best + 1)) {}
+        : TagTest(windowTag(pattern), best, std::min(best, TagBytes)) {}
 
     bool decides() const { return best_ < TagBytes; }
     TagMask agreeing() const { return {mask_, pattern_ & mask_}; }
     TagMask longer() const { return longer_; }
 
   private:
-    TagTest(Tag pattern, std::uint32_t best, Tag mask, Tag longerMask)
-        : pattern_(pattern), mask_(mask), longer_{longerMask, pattern & longerMask}, best_(best) {}
+    // The masks of 0 to TagBytes + 1 leading bytes, a tag's whole width from TagBytes on: a walk
+    // makes a test at every longer match, and two loads cost less than two shifts and branches.
+    static constexpr std::array<Tag, TagBytes + 2> Masks = [] {
+        std::array<Tag, TagBytes + 2> masks{};
+        for (std::uint32_t n = 0; n < masks.size(); ++n) masks[n] = leadingBytes<Tag>(n);
+        return masks;
+    }();
+
+    // covered: min(best, TagBytes), the bytes of best a tag holds.
+    TagTest(Tag pattern, std::uint32_t best, std::uint32_t covered)
+        : pattern_(pattern),
+          mask_(Masks[covered]), longer_{Masks[covered + 1], pattern & Masks[covered + 1]},
+          best_(best) {}
 
     Tag pattern_;
     Tag mask_;
