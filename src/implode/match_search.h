@@ -125,8 +125,10 @@ inline Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLen
         return walkCandidates<Context>(engine, P, i, stop, startLength, maxLen);
     }
 
-    // Retire the entries below P - W: they are out of reach for the rest of the build.
-    while (i < stop && positions[i] + W < P) ++i;
+    // Retire the entries below P - W: they are out of reach for the rest of the build. The entry
+    // at stop (P's own, or P - 1's) lies within the window, so the loop needs no other bound.
+    while (positions[i] + W < P) ++i;
+    VORLAK_ASSERT(i <= stop);
     groupStart = static_cast<std::uint16_t>(i);
 
     // Only a look-ahead search can start at maxLen or beyond; no candidate can then be longer.
