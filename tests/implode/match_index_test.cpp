@@ -33,10 +33,10 @@ template <class Context> void build(MatchIndex& index, const std::vector<std::ui
 }
 
 TEST(MatchIndex, Keys) {
-    // 2-byte: the pair itself, a * 256 + b; no two pairs share a key.
+    // 2-byte: the pair itself, a + 256 * b; no two pairs share a key.
     const std::uint8_t a[] = {0x00, 0x25}, b[] = {0x01, 0x00}, ff[] = {0xFF, 0xFF, 0xFF};
-    EXPECT_EQ(TwoByteContext::key(a), 0x25u);
-    EXPECT_EQ(TwoByteContext::key(b), 0x100u);
+    EXPECT_EQ(TwoByteContext::key(a), 0x2500u);
+    EXPECT_EQ(TwoByteContext::key(b), 0x01u);
     EXPECT_EQ(TwoByteContext::key(ff), 0xFFFFu);
     // 3-byte: (0x9E37 * a + 256 * b + c) mod 65536; "aaa" shares its key with 62 C3 2A and
     // 00 54 38, one triple for each first byte.
