@@ -104,9 +104,12 @@ inline Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLen
     VORLAK_ASSERT(positions[index.slot[P]] == P);
 
     // The candidates are the entries before P's own, and before P - 1's when it shares the key.
+    // P's own entry is the group's first unretired one when there are none, the usual case, so
+    // that is tested first.
     std::uint32_t stop = index.slot[P];
-    if (stop > 0 && std::uint32_t{positions[stop - 1]} + 1 == P) --stop;
     std::uint32_t i = groupStart;
+    if (i >= stop) return {};
+    if (std::uint32_t{positions[stop - 1]} + 1 == P) --stop;
     if (i >= stop) return {};
     if (Context::minMatch == 3 && engine.window[positions[i]] != engine.window[P]) {
         // The group starts with triples of other first bytes: ordered by first byte, the
