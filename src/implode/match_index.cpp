@@ -137,11 +137,13 @@ void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_
                     std::uint16_t{0});
     }
     std::uint32_t c = lo;
-    for (; c < end; c += 2) {
+    for (; c + 3 <= end; c += 4) {
         ++groupStart[keyAt(c)];
         ++groupStart[keyAt(c + 1)];
+        ++groupStart[keyAt(c + 2)];
+        ++groupStart[keyAt(c + 3)];
     }
-    if (c == end) ++groupStart[keyAt(c)];
+    for (; c <= end; ++c) ++groupStart[keyAt(c)];
     runningSums(groupStart, index.written);
     std::uint16_t* positions = index.positions.data();
     Tag* tags = index.tags.data();
@@ -155,13 +157,15 @@ void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_
         tags[slot] = tag;
         slots[p] = slot;
     };
-    // Downward from end, two positions a round.
+    // Downward from end, four positions a round.
     std::uint32_t p = end + 1;
-    for (; p >= lo + 2; p -= 2) {
+    for (; p >= lo + 4; p -= 4) {
         place(p - 1);
         place(p - 2);
+        place(p - 3);
+        place(p - 4);
     }
-    if (p > lo) place(lo);
+    while (p > lo) place(--p);
 }
 
 // Orders the entries of the group from its start on by first byte, keeping positions ascending

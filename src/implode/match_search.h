@@ -130,7 +130,9 @@ inline Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLen
 
     // Retire the entries below P - W: they are out of reach for the rest of the build. The entry
     // at stop (P's own, or P - 1's) lies within the window, so the loop needs no other bound.
-    while (positions[i] + W < P) ++i;
+    VORLAK_ASSERT(P >= W);
+    const std::uint32_t oldest = P - W; // P lies past the history, which is longer than W
+    while (positions[i] < oldest) ++i;
     VORLAK_ASSERT(i <= stop);
     groupStart = static_cast<std::uint16_t>(i);
 
