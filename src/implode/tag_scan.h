@@ -64,6 +64,15 @@ inline unsigned agreeingOfEight(const Tag* tags, __m128i mask, __m128i want) {
     const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(packed));
     return bits & (bits >> 1) & 0x5555u;
 }
+// The same for whole tags, with no mask.
+inline unsigned agreeingOfEightWhole(const Tag* tags, __m128i want) {
+    const auto* at = reinterpret_cast<const __m128i*>(tags);
+    auto halves = [&](int k) { return _mm_cmpeq_epi32(_mm_loadu_si128(at + k), want); };
+    const __m128i packed = _mm_packs_epi16(_mm_packs_epi32(halves(0), halves(1)),
+                                           _mm_packs_epi32(halves(2), halves(3)));
+    const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(packed));
+    return bits & (bits >> 1) & 0x5555u;
+}
 // The same for a mask within the low 32 bits of the tags (the first 4 bytes): only the low halves
 // are compared, gathered four to a vector, so a round takes half the compares.
 inline unsigned agreeingOfEightLow(const Tag* tags, __m128i mask, __m128i want) {
@@ -108,6 +117,14 @@ inline std::uint32_t nextAgreeing(const Tag* tags, std::uint32_t i, TagMask m) {
     if (v.low) {
         for (;; i += 8) {
             const unsigned eight = agreeingOfEightLow(tags + i, v.mask, v.want);
+            if (eight != 0) return i + static_cast<std::uint32_t>(std::countr_zero(eight)) / 2;
+        }
+    }
+    if (m.mask == ~Tag{0}) {
+        // A test of whole tags (best of TagBytes or more, the long matches of repetitive data)
+        // needs no masking.
+        for (;; i += 8) {
+            const unsigned eight = agreeingOfEightWhole(tags + i, v.want);
             if (eight != 0) return i + static_cast<std::uint32_t>(std::countr_zero(eight)) / 2;
         }
     }
