@@ -75,9 +75,13 @@
 #include "implode/imploder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 namespace vorlak {
+
+// Up to this many candidates, a look-ahead search tests their tags inline first.
+inline constexpr std::uint32_t QuickLookAheadUpTo = 16;
 
 struct Match {
     std::uint32_t length = 0;
@@ -139,6 +143,26 @@ inline Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLen
     // Only a look-ahead search can start at maxLen or beyond; no candidate can then be longer.
     if (startLength >= maxLen) return {startLength, 0};
     if (i >= stop) return {};
+    // A look-ahead search wants a longer match only, and mostly finds none: where a few
+    // candidates' tags show that none agrees on one byte more, the walk is not called.
+    if (startLength >= m && startLength < TagBytes && stop - i <= QuickLookAheadUpTo) {
+        const std::uint32_t bytes = startLength + 1;
+        const Tag mask = bytes == TagBytes ? ~Tag{0}
+                         : std::endian::native == std::endian::little
+                             ? (Tag{1} << (8 * bytes)) - 1
+                             : ~Tag{0} << (8 * (TagBytes - bytes));
+        const Tag want = windowTag(engine.window.data() + P) & mask;
+        const Tag* tags = index.tags.data();
+        std::uint32_t k = i;
+        while (k < stop && (tags[k] & mask) != want) ++k;
+        if (k == stop) {
+            VORLAK_ASSERT(walkCandidates<Context>(engine, P, i, stop, startLength, maxLen).length <=
+                          startLength);
+            return {startLength, 0};
+        }
+        // The candidates before k are no longer than startLength: none of them can be the result.
+        i = k;
+    }
     return walkCandidates<Context>(engine, P, i, stop, startLength, maxLen);
 }
 
