@@ -3,6 +3,7 @@
 #include "format/assert.h"
 
 #include <algorithm>
+#include <bit>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -37,10 +38,8 @@ void storeKeys(const std::uint8_t* window, std::uint32_t lo, std::uint32_t end,
             key = _mm_and_si128(_mm_add_epi16(key, third),
                                 _mm_set1_epi16(static_cast<short>(Context::keyCount - 1)));
         } else {
-            key = _mm_add_epi16(
-                _mm_mullo_epi16(first, _mm_set1_epi16(static_cast<short>(Context::FirstFactor))),
-                second);
-            key = _mm_and_si128(key, _mm_set1_epi16(static_cast<short>(Context::keyCount - 1)));
+            static_assert(Context::SecondFactor == 256 && Context::keyCount == 65536);
+            key = _mm_add_epi16(first, _mm_slli_epi16(second, 8));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + p), key);
     }
@@ -110,8 +109,9 @@ void runningSums(std::uint16_t* counts, WrittenStretches& written) {
 // Step 3 also stores each entry's tag beside it and each position's slot. It fills every group from
 // its end with descending positions, so each group ends up ascending, and each groupStart entry is
 // left at its group's first index.
-// The keys are computed once, before step 1, into the slot table: step 3 reads each position's
-// key from there just before it stores the position's slot in its place.
+// The 3-byte keys are computed once, before step 1, into the slot table: step 3 reads each
+// position's key from there just before it stores the position's slot in its place. A 2-byte key
+// is the pair read as a word, and step 3 takes it from the tag it loads anyway.
 template <class Context>
 void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_t lo,
                      std::uint32_t end) {
@@ -122,34 +122,50 @@ void buildMatchIndex(MatchIndex& index, const std::uint8_t* window, std::uint32_
     index.count = end - lo + 1;
     index.breaks.ready = 0;
     index.ordered.fill(0);
-    storeKeys<Context>(window, lo, end, slots);
+    // A 2-byte key is one load from the window; a 3-byte key costs more than storing it.
+    constexpr bool keysStored = Context::minMatch == 3;
+    if constexpr (keysStored) storeKeys<Context>(window, lo, end, slots);
+    auto keyAt = [&](std::uint32_t p) -> std::uint32_t {
+        if constexpr (keysStored) {
+            return slots[p];
+        } else {
+            return Context::key(window + p);
+        }
+    };
     for (std::uint32_t s = 0; s < index.written.count; ++s) {
         std::fill_n(groupStart + index.written.stretch[s] * KeyStretch, KeyStretch,
                     std::uint16_t{0});
     }
-    const std::uint16_t* key = slots + lo;
-    const std::uint16_t* const last = slots + end;
-    for (; key < last; key += 2) {
-        ++groupStart[key[0]];
-        ++groupStart[key[1]];
+    std::uint32_t c = lo;
+    for (; c + 3 <= end; c += 4) {
+        ++groupStart[keyAt(c)];
+        ++groupStart[keyAt(c + 1)];
+        ++groupStart[keyAt(c + 2)];
+        ++groupStart[keyAt(c + 3)];
     }
-    if (key == last) ++groupStart[*key];
+    for (; c <= end; ++c) ++groupStart[keyAt(c)];
     runningSums(groupStart, index.written);
     std::uint16_t* positions = index.positions.data();
     Tag* tags = index.tags.data();
     auto place = [&](std::uint32_t p) {
-        const std::uint16_t slot = --groupStart[slots[p]];
+        const Tag tag = windowTag(window + p);
+        // On a little-endian processor a 2-byte key is the tag's low half-word.
+        constexpr bool keyInTag = !keysStored && std::endian::native == std::endian::little;
+        const std::uint16_t slot =
+            --groupStart[keyInTag ? static_cast<std::uint16_t>(tag) : keyAt(p)];
         positions[slot] = static_cast<std::uint16_t>(p);
-        tags[slot] = windowTag(window + p);
+        tags[slot] = tag;
         slots[p] = slot;
     };
-    // Downward from end, two positions a round.
+    // Downward from end, four positions a round.
     std::uint32_t p = end + 1;
-    for (; p >= lo + 2; p -= 2) {
+    for (; p >= lo + 4; p -= 4) {
         place(p - 1);
         place(p - 2);
+        place(p - 3);
+        place(p - 4);
     }
-    if (p > lo) place(lo);
+    while (p > lo) place(--p);
 }
 
 // Orders the entries of the group from its start on by first byte, keeping positions ascending

@@ -3,12 +3,13 @@
 // buffer holds the history and then as many blocks as fit in BuildSpan bytes (block_loop.cpp).
 //
 // The key of a position is a function of its first two or three bytes, in 16 bits. The 2-byte key
-// is the pair itself, a*256 + b: a group holds one byte string, so no data can crowd one with
-// strings that do not match. The 3-byte key, (a*0x9E37 + b*256 + c) mod 65536, takes each pair
-// (b, c) to another key for a given a, so every key has exactly 256 of the 2^24 triples, the
-// fewest any 16-bit key can give; the search passes over the others by their tags. One fact the
-// search relies on follows from both: with the same key, equal first byte(s) imply an equal last
-// byte of the context (2-byte: a settles b, and b settles a; 3-byte: a and b settle c).
+// is the pair itself, a + b*256 (the pair as a little-endian word, one load where the processor is
+// one): a group holds one byte string, so no data can crowd one with strings that do not match. The
+// 3-byte key, (a*0x9E37 + b*256 + c) mod 65536, takes each pair (b, c) to another key for a given
+// a, so every key has exactly 256 of the 2^24 triples, the fewest any 16-bit key can give; the
+// search passes over the others by their tags. One fact the search relies on follows from both:
+// with the same key, equal first byte(s) imply an equal last byte of the context (2-byte: a settles
+// b, and b settles a; 3-byte: a and b settle c).
 //
 // In the 3-byte context the triples of one key differ in their first bytes. A search that finds
 // its group starting with another first byte has the group ordered by first byte, then position
@@ -25,8 +26,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace vorlak {
 
@@ -35,9 +38,15 @@ struct TwoByteContext {
     static constexpr CompressionMode representative = CompressionMode::Mode4KA; // and Mode4KB
     static constexpr std::uint32_t minMatch = 2;
     static constexpr std::uint32_t keyCount = 65536;
-    static constexpr std::uint32_t FirstFactor = 256;
+    static constexpr std::uint32_t SecondFactor = 256;
     static constexpr std::uint32_t key(const std::uint8_t* p) {
-        return (p[0] * FirstFactor + p[1]) & (keyCount - 1);
+        if (!std::is_constant_evaluated() && std::endian::native == std::endian::little) {
+            // The same in one load: compilers do not always merge the two.
+            std::uint16_t pair;
+            std::memcpy(&pair, p, sizeof pair);
+            return pair;
+        }
+        return (p[0] + p[1] * SecondFactor) & (keyCount - 1);
     }
 };
 

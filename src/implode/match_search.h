@@ -75,9 +75,13 @@
 #include "implode/imploder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 namespace vorlak {
+
+// Up to this many candidates, a look-ahead search tests their tags inline first.
+inline constexpr std::uint32_t QuickLookAheadUpTo = 16;
 
 struct Match {
     std::uint32_t length = 0;
@@ -104,9 +108,12 @@ inline Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLen
     VORLAK_ASSERT(positions[index.slot[P]] == P);
 
     // The candidates are the entries before P's own, and before P - 1's when it shares the key.
+    // P's own entry is the group's first unretired one when there are none, the usual case, so
+    // that is tested first.
     std::uint32_t stop = index.slot[P];
-    if (stop > 0 && std::uint32_t{positions[stop - 1]} + 1 == P) --stop;
     std::uint32_t i = groupStart;
+    if (i >= stop) return {};
+    if (std::uint32_t{positions[stop - 1]} + 1 == P) --stop;
     if (i >= stop) return {};
     if (Context::minMatch == 3 && engine.window[positions[i]] != engine.window[P]) {
         // The group starts with triples of other first bytes: ordered by first byte, the
@@ -125,13 +132,37 @@ inline Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLen
         return walkCandidates<Context>(engine, P, i, stop, startLength, maxLen);
     }
 
-    // Retire the entries below P - W: they are out of reach for the rest of the build.
-    while (i < stop && positions[i] + W < P) ++i;
+    // Retire the entries below P - W: they are out of reach for the rest of the build. The entry
+    // at stop (P's own, or P - 1's) lies within the window, so the loop needs no other bound.
+    VORLAK_ASSERT(P >= W);
+    const std::uint32_t oldest = P - W; // P lies past the history, which is longer than W
+    while (positions[i] < oldest) ++i;
+    VORLAK_ASSERT(i <= stop);
     groupStart = static_cast<std::uint16_t>(i);
 
     // Only a look-ahead search can start at maxLen or beyond; no candidate can then be longer.
     if (startLength >= maxLen) return {startLength, 0};
     if (i >= stop) return {};
+    // A look-ahead search wants a longer match only, and mostly finds none: where a few
+    // candidates' tags show that none agrees on one byte more, the walk is not called.
+    if (startLength >= m && startLength < TagBytes && stop - i <= QuickLookAheadUpTo) {
+        const std::uint32_t bytes = startLength + 1;
+        const Tag mask = bytes == TagBytes ? ~Tag{0}
+                         : std::endian::native == std::endian::little
+                             ? (Tag{1} << (8 * bytes)) - 1
+                             : ~Tag{0} << (8 * (TagBytes - bytes));
+        const Tag want = windowTag(engine.window.data() + P) & mask;
+        const Tag* tags = index.tags.data();
+        std::uint32_t k = i;
+        while (k < stop && (tags[k] & mask) != want) ++k;
+        if (k == stop) {
+            VORLAK_ASSERT(walkCandidates<Context>(engine, P, i, stop, startLength, maxLen).length <=
+                          startLength);
+            return {startLength, 0};
+        }
+        // The candidates before k are no longer than startLength: none of them can be the result.
+        i = k;
+    }
     return walkCandidates<Context>(engine, P, i, stop, startLength, maxLen);
 }
 

@@ -48,7 +48,7 @@ inline std::uint32_t firstDifferingByte(std::uint64_t difference) {
 }
 
 // A mask of the first n bytes of a native word.
-template <class Word> inline Word leadingBytes(std::uint32_t n) {
+template <class Word> constexpr Word leadingBytes(std::uint32_t n) {
     if (n >= sizeof(Word)) return static_cast<Word>(~Word{0});
     if constexpr (std::endian::native == std::endian::little) {
         return static_cast<Word>((Word{1} << (8 * n)) - 1);

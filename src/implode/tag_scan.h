@@ -21,6 +21,8 @@
 #include "implode/period_walk.h"
 #include "implode/search_walk.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -57,6 +59,15 @@ inline unsigned agreeingOfEight(const Tag* tags, __m128i mask, __m128i want) {
     auto halves = [&](int k) {
         return _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(at + k), mask), want);
     };
+    const __m128i packed = _mm_packs_epi16(_mm_packs_epi32(halves(0), halves(1)),
+                                           _mm_packs_epi32(halves(2), halves(3)));
+    const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(packed));
+    return bits & (bits >> 1) & 0x5555u;
+}
+// The same for whole tags, with no mask.
+inline unsigned agreeingOfEightWhole(const Tag* tags, __m128i want) {
+    const auto* at = reinterpret_cast<const __m128i*>(tags);
+    auto halves = [&](int k) { return _mm_cmpeq_epi32(_mm_loadu_si128(at + k), want); };
     const __m128i packed = _mm_packs_epi16(_mm_packs_epi32(halves(0), halves(1)),
                                            _mm_packs_epi32(halves(2), halves(3)));
     const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(packed));
@@ -109,6 +120,14 @@ inline std::uint32_t nextAgreeing(const Tag* tags, std::uint32_t i, TagMask m) {
             if (eight != 0) return i + static_cast<std::uint32_t>(std::countr_zero(eight)) / 2;
         }
     }
+    if (m.mask == ~Tag{0}) {
+        // A test of whole tags (best of TagBytes or more, the long matches of repetitive data)
+        // needs no masking.
+        for (;; i += 8) {
+            const unsigned eight = agreeingOfEightWhole(tags + i, v.want);
+            if (eight != 0) return i + static_cast<std::uint32_t>(std::countr_zero(eight)) / 2;
+        }
+    }
     for (;; i += 8) {
         const unsigned eight = agreeingOfEight(tags + i, v.mask, v.want);
         if (eight != 0) return i + static_cast<std::uint32_t>(std::countr_zero(eight)) / 2;
@@ -149,15 +168,26 @@ inline std::uint32_t lastAgreeing(const Tag* tags, std::uint32_t from, std::uint
 class TagTest {
   public:
     TagTest(const std::uint8_t* pattern, std::uint32_t best)
-        : TagTest(windowTag(pattern), best, leadingBytes<Tag>(best), leadingBytes<Tag>(best + 1)) {}
+        : TagTest(windowTag(pattern), best, std::min(best, TagBytes)) {}
 
     bool decides() const { return best_ < TagBytes; }
     TagMask agreeing() const { return {mask_, pattern_ & mask_}; }
     TagMask longer() const { return longer_; }
 
   private:
-    TagTest(Tag pattern, std::uint32_t best, Tag mask, Tag longerMask)
-        : pattern_(pattern), mask_(mask), longer_{longerMask, pattern & longerMask}, best_(best) {}
+    // The masks of 0 to TagBytes + 1 leading bytes, a tag's whole width from TagBytes on: a walk
+    // makes a test at every longer match, and two loads cost less than two shifts and branches.
+    static constexpr std::array<Tag, TagBytes + 2> Masks = [] {
+        std::array<Tag, TagBytes + 2> masks{};
+        for (std::uint32_t n = 0; n < masks.size(); ++n) masks[n] = leadingBytes<Tag>(n);
+        return masks;
+    }();
+
+    // covered: min(best, TagBytes), the bytes of best a tag holds.
+    TagTest(Tag pattern, std::uint32_t best, std::uint32_t covered)
+        : pattern_(pattern),
+          mask_(Masks[covered]), longer_{Masks[covered + 1], pattern & Masks[covered + 1]},
+          best_(best) {}
 
     Tag pattern_;
     Tag mask_;

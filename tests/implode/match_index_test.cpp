@@ -33,10 +33,10 @@ template <class Context> void build(MatchIndex& index, const std::vector<std::ui
 }
 
 TEST(MatchIndex, Keys) {
-    // 2-byte: the pair itself, a * 256 + b; no two pairs share a key.
+    // 2-byte: the pair itself, a + 256 * b; no two pairs share a key.
     const std::uint8_t a[] = {0x00, 0x25}, b[] = {0x01, 0x00}, ff[] = {0xFF, 0xFF, 0xFF};
-    EXPECT_EQ(TwoByteContext::key(a), 0x25u);
-    EXPECT_EQ(TwoByteContext::key(b), 0x100u);
+    EXPECT_EQ(TwoByteContext::key(a), 0x2500u);
+    EXPECT_EQ(TwoByteContext::key(b), 0x01u);
     EXPECT_EQ(TwoByteContext::key(ff), 0xFFFFu);
     // 3-byte: (0x9E37 * a + 256 * b + c) mod 65536; "aaa" shares its key with 62 C3 2A and
     // 00 54 38, one triple for each first byte.
@@ -103,13 +103,13 @@ TEST(MatchIndex, SharedKeysShareAGroupInAscendingOrder) {
     // Positions 1 and 4 hold the pair 00 25; 01 00 at position 3 has a key of its own.
     const std::vector<std::uint8_t> pairs = {0x41, 0x00, 0x25, 0x01, 0x00, 0x25, 0x41};
     build<TwoByteContext>(index, pairs);
-    EXPECT_EQ(group<TwoByteContext>(index, pairs, 0x25), (std::vector<std::uint32_t>{1, 4}));
-    EXPECT_EQ(group<TwoByteContext>(index, pairs, 0x100), (std::vector<std::uint32_t>{3}));
+    EXPECT_EQ(group<TwoByteContext>(index, pairs, 0x2500), (std::vector<std::uint32_t>{1, 4}));
+    EXPECT_EQ(group<TwoByteContext>(index, pairs, 0x0001), (std::vector<std::uint32_t>{3}));
 
     // Equal keys ascend whatever the order in the data: 41 42 41 42.
     const std::vector<std::uint8_t> repeated = {0x41, 0x42, 0x41, 0x42};
     build<TwoByteContext>(index, repeated);
-    EXPECT_EQ(group<TwoByteContext>(index, repeated, 0x4142), (std::vector<std::uint32_t>{0, 2}));
+    EXPECT_EQ(group<TwoByteContext>(index, repeated, 0x4241), (std::vector<std::uint32_t>{0, 2}));
 
     const std::vector<std::uint8_t> triples = {0x61, 0x61, 0x61, 0x62, 0xC3, 0x2A, 0x00};
     build<ThreeByteContext>(index, triples);
