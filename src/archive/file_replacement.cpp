@@ -1,6 +1,9 @@
 #include "archive/file_replacement.h"
 
 #include <cstring>
+#include <span>
+
+#include "format/assert.h"
 
 namespace vorlak {
 
@@ -12,6 +15,19 @@ bool sameEntry(const PathInfo& now, const PathInfo& before) {
     return isSameFile(now, before.identity);
 }
 
+// Room for one more name at the end of the set's store; keepName keeps what was written there.
+// Each file takes at most NamesPerFile names, so a set of MaxVolumes files always has room.
+std::span<char> nameRoom(ReplacementSet& set) {
+    VORLAK_ASSERT(set.namesUsed + MaxPathLength + 1 <= set.names.size());
+    return {set.names.data() + set.namesUsed, MaxPathLength + 1};
+}
+
+char* keepName(ReplacementSet& set) {
+    char* name = set.names.data() + set.namesUsed;
+    set.namesUsed += std::strlen(name) + 1;
+    return name;
+}
+
 // Closes a replacement's new file; the set is done with writing it.
 void release(Replacement& r) {
     closeFile(r.file);
@@ -19,7 +35,7 @@ void release(Replacement& r) {
 
 // Removes the kept copy of a replacement's old file, which the set no longer needs.
 void dropKept(Replacement& r) {
-    if (r.keptOld) deleteFile(r.kept.data());
+    if (r.keptOld) deleteFile(r.kept);
     closeFile(r.keptFile);
 }
 
@@ -32,21 +48,21 @@ void undoReplacements(ReplacementSet& set) {
         Replacement& r = set.files[i];
         release(r);
         if (r.installed) {
-            const PathInfo now = inspectEntry(r.target.data());
+            const PathInfo now = inspectEntry(r.target);
             const bool ours = isSameFile(now, r.written.identity);
             if (r.keptOld) {
                 if (ours) {
-                    (void)renameFile(r.kept.data(), r.target.data());
+                    (void)renameFile(r.kept, r.target);
                 } else {
-                    deleteFile(r.kept.data()); // another file has replaced the new one since
+                    deleteFile(r.kept); // another file has replaced the new one since
                 }
                 closeFile(r.keptFile);
             } else if (r.old.kind == PathKind::Missing && ours) {
-                (void)removeIfSame(r.target.data(), now); // nothing stood there before
+                (void)removeIfSame(r.target, now); // nothing stood there before
             }
         } else {
             // Names this set made for itself, each unique: nobody else has a file there.
-            deleteFile(r.fresh.data());
+            deleteFile(r.fresh);
             dropKept(r);
         }
     }
@@ -65,29 +81,38 @@ bool beginReplacement(ReplacementSet& set, const char* finalName, File& file, bo
     r.written = PathInfo{};
     r.keptOld = false;
     r.installed = false;
+    // A begin that fails gives back the names it took.
+    const std::size_t namesBefore = set.namesUsed;
+    auto fail = [&] {
+        set.namesUsed = namesBefore;
+        return false;
+    };
     PathInfo old;
     if (followLinks) {
-        if (!resolveLinks(finalName, r.target)) return false;
-        old = inspectPath(r.target.data());
+        if (!resolveLinks(finalName, nameRoom(set))) return fail();
+        r.target = keepName(set);
+        old = inspectPath(r.target);
     } else {
         const std::size_t length = std::strlen(finalName);
-        if (length >= r.target.size()) return false;
-        std::memcpy(r.target.data(), finalName, length + 1);
-        old = inspectEntry(r.target.data()); // a link here is refused below, never followed
+        if (length > MaxPathLength) return fail();
+        std::memcpy(nameRoom(set).data(), finalName, length + 1);
+        r.target = keepName(set);
+        old = inspectEntry(r.target); // a link here is refused below, never followed
     }
-    if (old.kind != PathKind::Missing && old.kind != PathKind::Regular) return false;
-    if (old.kind == PathKind::Regular && !old.writable) return false;
+    if (old.kind != PathKind::Missing && old.kind != PathKind::Regular) return fail();
+    if (old.kind == PathKind::Regular && !old.writable) return fail();
     r.old = old;
     // Two final names leading to one file would have the second overwrite the first.
     for (std::size_t i = 0; i < set.count; ++i) {
         const Replacement& other = set.files[i];
-        if (std::strcmp(other.target.data(), r.target.data()) == 0) return false;
+        if (std::strcmp(other.target, r.target) == 0) return fail();
         if (old.kind == PathKind::Regular && isSameFile(other.old, old.identity)) {
-            return false;
+            return fail();
         }
     }
 
-    if (!createFileBeside(file, r.target.data(), r.fresh)) return false;
+    if (!createFileBeside(file, r.target, nameRoom(set))) return fail();
+    r.fresh = keepName(set);
     ++set.count; // from here on the new file is the set's to remove
     r.file = file;
     r.written = inspectFile(file);
@@ -119,20 +144,21 @@ CommitResult commitReplacements(ReplacementSet& set, const char* removal) {
     for (std::size_t i = set.count; i-- > 0;) {
         Replacement& r = set.files[i];
         // The target must still hold what the set saw there when it began.
-        if (!sameEntry(inspectEntry(r.target.data()), r.old)) {
+        if (!sameEntry(inspectEntry(r.target), r.old)) {
             undoReplacements(set);
             return {CommitOutcome::FileFailed, i};
         }
         // The last rename either happens or changes nothing, so only the files renamed before
         // it need a way back, unless a removal still follows that may fail.
         if (r.old.kind == PathKind::Regular && (i > 0 || removal != nullptr)) {
-            if (!keepFileBeside(r.target.data(), r.kept, r.keptFile)) {
+            if (!keepFileBeside(r.target, nameRoom(set), r.keptFile)) {
                 undoReplacements(set);
                 return {CommitOutcome::FileFailed, i};
             }
+            r.kept = keepName(set);
             r.keptOld = true;
         }
-        if (!renameFile(r.fresh.data(), r.target.data())) {
+        if (!renameFile(r.fresh, r.target)) {
             undoReplacements(set);
             return {CommitOutcome::FileFailed, i};
         }
@@ -150,7 +176,7 @@ CommitResult commitReplacements(ReplacementSet& set, const char* removal) {
         Replacement& r = set.files[i];
         dropKept(r);
         release(r);
-        syncDirectoryOf(r.target.data());
+        syncDirectoryOf(r.target);
     }
     return {CommitOutcome::Committed};
 }
@@ -158,7 +184,7 @@ CommitResult commitReplacements(ReplacementSet& set, const char* removal) {
 void discardReplacements(ReplacementSet& set) {
     for (std::size_t i = 0; i < set.count; ++i) {
         release(set.files[i]);
-        deleteFile(set.files[i].fresh.data());
+        deleteFile(set.files[i].fresh);
     }
     set.count = 0;
 }
@@ -167,7 +193,7 @@ bool isReplacementTarget(const ReplacementSet& set, const char* path) {
     const PathInfo entry = inspectEntry(path);
     if (entry.kind != PathKind::Regular) return false;
     for (std::size_t i = 0; i < set.count; ++i) {
-        const PathInfo written = inspectPath(set.files[i].target.data());
+        const PathInfo written = inspectPath(set.files[i].target);
         if (isSameFile(written, entry.identity)) return true;
     }
     return false;

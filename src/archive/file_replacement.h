@@ -15,12 +15,11 @@
 
 namespace vorlak {
 
-// The names are set as each step needs them and only read after that step: they are left
-// uninitialised, so that a set (about 12 KB a file) costs nothing until it is used.
+// The names are set as each step needs them and only read after that step.
 struct Replacement {
-    PathBuffer target;      // the file to replace or create
-    PathBuffer fresh;       // the new file's temporary name, beside the target
-    PathBuffer kept;        // a second copy of the old file while the set is renamed into place
+    char* target;           // the file to replace or create
+    char* fresh;            // the new file's temporary name, beside the target
+    char* kept;             // a second copy of the old file while the set is renamed into place
     File file{};            // the new file, open (and so marked in use) until the set is done
     File keptFile{};        // kept, open (and so marked in use) while it is there
     PathInfo old{};         // what stood at the target when the set began: Missing or Regular
@@ -29,9 +28,20 @@ struct Replacement {
     bool installed = false; // fresh has been renamed onto the target
 };
 
+// The files' names are packed one after another in one store, left uninitialised: the few
+// short names of a run touch one page of it, where a path buffer of each kind for every file
+// would touch three pages a file. The files point into the store, so a set is never copied.
 struct ReplacementSet {
+    static constexpr std::size_t NamesPerFile = 3;
+
     std::array<Replacement, MaxVolumes> files;
     std::size_t count = 0;
+    std::array<char, MaxVolumes * NamesPerFile*(MaxPathLength + 1)> names;
+    std::size_t namesUsed = 0;
+
+    ReplacementSet() = default;
+    ReplacementSet(const ReplacementSet&) = delete;
+    ReplacementSet& operator=(const ReplacementSet&) = delete;
 };
 
 // Adds finalName to the set and creates its new file, open for writing in file (the set closes
