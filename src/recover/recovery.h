@@ -81,9 +81,10 @@ enum class ImageTroubleKind : std::uint8_t {
     Load,        // load says why: a read that failed, or a catalogue that is unusable
 };
 
+// All zero when nothing is said, so that a table of problems takes no room in the program file.
 struct ImageTrouble {
     ImageTroubleKind kind = ImageTroubleKind::Unnamed;
-    ImageLoad load;
+    ImageLoad load{.read = WholeRead::Read, .error = 0, .check = {}};
 };
 
 // The state of the volume an entry runs on into (ContinuesIntoVolume).
