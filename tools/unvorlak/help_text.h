@@ -4,7 +4,7 @@
 namespace vorlak {
 
 inline constexpr const char* UnvorlakVersionText =
-    "unvorlak " UNVORLAK_VERSION " - lists, tests and extracts Vorlak archives\n";
+    "unvorlak " VORLAK_VERSION " - lists, tests and extracts Vorlak archives\n";
 
 inline constexpr const char* UnvorlakHelpText =
     "Usage: unvorlak [options] ARCHIVE [NAMES...] [-x NAMES...]\n"
