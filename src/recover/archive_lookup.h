@@ -23,8 +23,8 @@ struct ArchiveLookup {
 };
 
 // Looks for the files of the archive typed (B.$V, B.$V0 to B.$V9) and, when none exists, for
-// files in the same folder whose names differ from B.$V or B.$V0 only in the case of their
-// letters.
+// the disk image it names (disk.trd, disk.trd/NAME) in another case, then for files in the
+// same folder whose names differ from B.$V or B.$V0 only in the case of their letters.
 [[nodiscard]] ArchiveLookup lookUpArchive(const char* typed);
 
 } // namespace vorlak
