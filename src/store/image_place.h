@@ -28,7 +28,7 @@ struct ImagePlace {
     InternalName name{}; // findImageArchive: the internal name that archive name gives
     PlaceProblem problem = PlaceProblem::None; // findImagePlace
     std::size_t typedLength = 0; // findImagePlace: how much of the typed name named the image
-    std::array<char, 1024> candidates{};       // SeveralImages: their paths, ", " between them
+    std::array<char, 1024> candidates{}; // SeveralImages: their paths, ", " between them
 };
 
 enum class CaseLookup : std::uint8_t {
