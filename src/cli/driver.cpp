@@ -60,13 +60,6 @@ int trimmedLength(const InternalName& name) {
     return static_cast<int>(length);
 }
 
-bool sameNameButCase(const InternalName& a, const InternalName& b) {
-    auto fold = [](std::uint8_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
-    return true;
-}
-
 // A name that places the archive in an image must name one image and one archive; -name may
 // only repeat the name after the '/', which is the archive's name on the disk. False after
 // the line that says why not.

@@ -26,14 +26,14 @@ std::uint8_t foldCase(std::uint8_t c) {
     return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
 }
 
-bool sameButCase(const std::array<std::uint8_t, HobetaNameSize>& a,
-                 const std::array<std::uint8_t, HobetaNameSize>& b) {
+} // namespace
+
+bool sameNameButCase(const std::array<std::uint8_t, HobetaNameSize>& a,
+                     const std::array<std::uint8_t, HobetaNameSize>& b) {
     for (std::size_t i = 0; i < HobetaNameSize; ++i)
         if (foldCase(a[i]) != foldCase(b[i])) return false;
     return true;
 }
-
-} // namespace
 
 bool isImageArchiveFile(const ImageEntry& entry) {
     return !entry.deleted && entry.type == VolumeType && entry.start == VolumeStart;
@@ -71,7 +71,7 @@ ImageArchiveMatch matchImageArchive(const ImageCatalogue& catalogue,
     ImageArchiveList& found = match.inOtherCase;
     for (std::size_t i = 0; i < archives.count; ++i) {
         const ImageEntry& entry = catalogue.entries[archives.entries[i]];
-        if (!sameButCase(entry.name, name)) continue;
+        if (!sameNameButCase(entry.name, name)) continue;
         // The first archive of a name is the one that name finds.
         bool known = false;
         for (std::size_t k = 0; k < found.count && !known; ++k)

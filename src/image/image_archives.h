@@ -40,6 +40,10 @@ struct ImageVolumes {
 imageArchiveVolumes(const ImageCatalogue& catalogue,
                     const std::array<std::uint8_t, HobetaNameSize>& name);
 
+// True when two names differ at most in the case of their ASCII letters.
+[[nodiscard]] bool sameNameButCase(const std::array<std::uint8_t, HobetaNameSize>& a,
+                                   const std::array<std::uint8_t, HobetaNameSize>& b);
+
 // The archive a typed name names: the first one stored under exactly that name, or else the
 // one whose name differs from it only in the case of its letters. Nothing is guessed between
 // several names of that kind: volumes is then empty and inOtherCase lists the first archive
