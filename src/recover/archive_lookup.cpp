@@ -92,4 +92,23 @@ ArchiveLookup lookUpArchive(const char* typed) {
     return lookup;
 }
 
+DisksLookup lookUpFurtherDisks(std::span<const char*> arguments, std::span<PathBuffer> found) {
+    DisksLookup lookup;
+    for (std::size_t i = 0; i < arguments.size() && i < found.size(); ++i) {
+        if (!isImageName(arguments[i])) break;
+        switch (findImageInAnyCase(arguments[i], found[i], lookup.candidates)) {
+        case CaseLookup::AsTyped: break;
+        case CaseLookup::Found:
+            arguments[i] = found[i].data();
+            lookup.outcome = LookupOutcome::Found;
+            break;
+        case CaseLookup::Several:
+            lookup.outcome = LookupOutcome::Several;
+            lookup.at = i;
+            return lookup;
+        }
+    }
+    return lookup;
+}
+
 } // namespace vorlak

@@ -141,6 +141,11 @@ TEST(UnvorlakImages, SeriesOverThreeImages) {
     EXPECT_EQ(r.out, allData(content));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
+    // Every disk is found in any case, as the first one is.
+    r = runBinary(unvorlakBinary(), dir, {"-p", "D1.TRD", "d2.SCL", "D3.trd"});
+    EXPECT_EQ(r.out, allData(content));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
 
     // Without the first disk, the later ones are read from their first whole entry on: the
     // rest of the entry volume 1 ended inside is skipped, every entry after it recovered.

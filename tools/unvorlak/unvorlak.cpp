@@ -332,7 +332,18 @@ int runUnvorlak(int argc, const char* const* argv, UnvorlakRun& run) {
         return finish(UnvorlakStatus::NoArchive, product);
     }
     // The arguments after the archive: the further disks of a series in images, then NAMES.
-    const std::span<const char* const> following(options.patterns);
+    // The disks, like the first, may be typed in another case.
+    std::vector<const char*> arguments(options.patterns.begin(), options.patterns.end());
+    std::vector<PathBuffer> foundDisks(arguments.size());
+    if (isImageName(archive) || inImages(classifyArchive(archive, arguments))) {
+        const DisksLookup disks = lookUpFurtherDisks(arguments, foundDisks);
+        if (disks.outcome == LookupOutcome::Several) {
+            errorPrint("\nError: no disk image %s; these differ from it only in case: %s\n",
+                       arguments[disks.at], disks.candidates.data());
+            return finish(UnvorlakStatus::NoArchive, product);
+        }
+    }
+    const std::span<const char* const> following(arguments);
     const ArchiveSource source = classifyArchive(archive, following);
     run.choice = {following.subspan(source.moreImages), options.excluded, options.ignoreCase};
     const bool silent = options.quiet || dataOnStandardOutput(options);
