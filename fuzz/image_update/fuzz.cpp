@@ -2,7 +2,8 @@
 // the format (bit 0: .scl) and how many volumes go in (bits 1-2: 1 to 4); byte 1 the sectors of
 // each (1 to 32); the rest is the image, given the TR-DOS id and disk type (.trd) or the
 // signature and a right sum (.scl) so that more of them are read. The first archive the image
-// holds is taken out. The result must read as a valid image with every other file where it was.
+// holds is taken out. The result must read as a valid image with every other file where it was
+// (in a .trd, removed files at the end of the catalogue may give their entries back).
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -88,10 +89,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                removed.entries.begin() + removed.count;
     };
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < catalogue.count; ++i) {
+    // In a .trd the removed files that end the catalogue may give their entries back.
+    std::size_t stays = catalogue.count;
+    if (format == ImageFormat::Trd) {
+        require(after.count >= count && after.count - count <= catalogue.count,
+                "entries given back only from the end");
+        stays = after.count - count;
+        for (std::size_t i = stays; i < catalogue.count; ++i)
+            require(isRemoved(i), "only removed files give their entries back");
+    }
+    for (std::size_t i = 0; i < stays; ++i) {
         const ImageEntry& was = catalogue.entries[i];
         if (format == ImageFormat::Trd) {
-            // Every entry stays at its index, with its sectors where they were.
+            // Every other entry stays at its index, with its sectors where they were.
             const ImageEntry& now = after.entries[i];
             require(now.deleted == (was.deleted || isRemoved(i)), "deleted as before or removed");
             require(now.dataOffset == was.dataOffset && now.sectors == was.sectors &&

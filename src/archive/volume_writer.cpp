@@ -53,16 +53,13 @@ WriteResult writeArchive(const ArchiveState& archive) {
     };
 
     // A B.$V0 beside a new one-file archive is not part of it: it goes once the archive is in
-    // place, if it is still what stood there before. A link at that name is no file of ours to
-    // remove.
+    // place, if it is still what stood there before. Only the name goes: a link there is
+    // removed, not what it leads to, and a directory stays.
     PathBuffer otherForm{};
     PathInfo otherFormBefore{};
     if (!series) {
         volumeFileName(archive, 0, otherForm);
         otherFormBefore = inspectEntry(otherForm.data());
-        if (otherFormBefore.kind == PathKind::Link && archive.mode != VolumeMode::Multi) {
-            return WriteResult{WriteOutcome::CantCreate, otherForm};
-        }
     }
 
     VolumeList volumes;

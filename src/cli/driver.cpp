@@ -1,11 +1,14 @@
 #include "cli/driver.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
 #include "archive/archive_loader.h"
 #include "archive/archive_messages.h"
+#include "archive/archive_name.h"
 #include "archive/volume_writer.h"
 #include "cli/banner.h"
 #include "cli/command_line.h"
@@ -17,6 +20,7 @@
 #include "platform/console.h"
 #include "platform/file_replace.h"
 #include "platform/lock.h"
+#include "platform/path_limits.h"
 #include "platform/process.h"
 #include "store/archive_in_image.h"
 
@@ -49,6 +53,41 @@ int finish(int status) {
     return status;
 }
 
+// The length of an internal name without the spaces that pad it, for "%.*s".
+int trimmedLength(const InternalName& name) {
+    std::size_t length = name.size();
+    while (length > 0 && name[length - 1] == ' ') --length;
+    return static_cast<int>(length);
+}
+
+// A name that places the archive in an image must name one image and one archive; -name may
+// only repeat the name after the '/', which is the archive's name on the disk. False after
+// the line that says why not.
+bool imagePlaceUsable(const RunState& run, const CommandLine& line) {
+    const ImagePlace& place = run.disk.place;
+    switch (place.problem) {
+    case PlaceProblem::None: break;
+    case PlaceProblem::Wildcard:
+        consolePrint("\nError: %s names no archive: a name in a disk image can't hold * or ?\n",
+                     line.archiveName);
+        return false;
+    case PlaceProblem::SeveralImages:
+        consolePrint("\nError: no disk image %s; these differ from it only in case: %s\n",
+                     line.archiveName, place.candidates.data());
+        return false;
+    }
+    if (line.requestedName[0] == '\0') return true;
+    const InternalName typed = internalNameOf(run.archive.name.data(), run.archive.nameLength);
+    InternalName requested{};
+    requested.fill(' ');
+    std::memcpy(requested.data(), line.requestedName, std::strlen(line.requestedName));
+    if (sameNameButCase(requested, typed)) return true;
+    consolePrint("\nError: -name %s differs from %.*s, the archive's name in %s\n",
+                 line.requestedName, trimmedLength(typed),
+                 reinterpret_cast<const char*>(typed.data()), place.image.data());
+    return false;
+}
+
 // Opens the archive in the image place names. A problem with the image itself is reported here,
 // and the result is then nullopt.
 std::optional<OpenResult> openInImage(RunState& run) {
@@ -62,6 +101,13 @@ std::optional<OpenResult> openInImage(RunState& run) {
         describeImageCheck(opened.check, run.message);
         consolePrint("\nError: damaged disk image %s: %s\n", run.disk.place.image.data(),
                      run.message.data());
+        break;
+    case ImageOpenOutcome::SeveralNames:
+        imageArchiveNames(run.disk.old.catalogue, opened.inOtherCase, run.message);
+        consolePrint("\nError: no archive %.*s in %s; these differ from it only in case: %s\n",
+                     trimmedLength(run.archive.internalName),
+                     reinterpret_cast<const char*>(run.archive.internalName.data()),
+                     run.disk.place.image.data(), run.message.data());
         break;
     }
     return std::nullopt;
@@ -123,6 +169,18 @@ int runVorlak(int argc, const char* const* argv) {
 
     // A name inside a .trd or .scl file places the archive in that disk image.
     const bool inImage = findImagePlace(line.archiveName, run.disk.place);
+    if (inImage && !imagePlaceUsable(run, line)) return finish(StatusFailed);
+    // An image found in another case names the archive's volumes in messages.
+    if (inImage && std::strncmp(line.archiveName, run.disk.place.image.data(),
+                                run.disk.place.typedLength) != 0) {
+        std::array<char, MaxPathLength * 2 + 1> name{};
+        std::snprintf(name.data(), name.size(), "%s%s", run.disk.place.image.data(),
+                      line.archiveName + run.disk.place.typedLength);
+        if (!setArchiveName(archive, name.data())) {
+            consolePrint("\nError: archive name too long\n");
+            return finish(StatusFailed);
+        }
+    }
     // Another run on the same archive finishes its update before this one reads the archive, so
     // that this run adds to what that one wrote. Holding the lock alone, the run may clear away
     // what runs that were stopped left behind.

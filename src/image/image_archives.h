@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "archive/archive_image.h"
 #include "archive/archive_mark.h"
@@ -38,6 +39,27 @@ struct ImageVolumes {
 [[nodiscard]] ImageVolumes
 imageArchiveVolumes(const ImageCatalogue& catalogue,
                     const std::array<std::uint8_t, HobetaNameSize>& name);
+
+// True when two names differ at most in the case of their ASCII letters.
+[[nodiscard]] bool sameNameButCase(const std::array<std::uint8_t, HobetaNameSize>& a,
+                                   const std::array<std::uint8_t, HobetaNameSize>& b);
+
+// The archive a typed name names: the first one stored under exactly that name, or else the
+// one whose name differs from it only in the case of its letters. Nothing is guessed between
+// several names of that kind: volumes is then empty and inOtherCase lists the first archive
+// under each of them.
+struct ImageArchiveMatch {
+    ImageVolumes volumes;         // count 0: no archive chosen
+    ImageArchiveList inOtherCase; // the archives whose names differ from name only in case
+};
+[[nodiscard]] ImageArchiveMatch
+matchImageArchive(const ImageCatalogue& catalogue,
+                  const std::array<std::uint8_t, HobetaNameSize>& name);
+
+// "GAMES, TOOLS": the names of the archives listed, as typed after "image/", ", " between
+// them, cut at the size of text and zero-terminated.
+void imageArchiveNames(const ImageCatalogue& catalogue, const ImageArchiveList& list,
+                       std::span<char> text);
 
 // The followers that open an image, for a series continued from the disk before: the
 // "********" files with the mark from the first live entry on. Their count may be 0.

@@ -33,6 +33,10 @@ DiskRoom fitting(std::uint32_t sectorsNeeded, std::uint32_t sectorsFree, std::si
             sectorsFree, entriesNeeded, entriesFree};
 }
 
+std::uint32_t trdFileStart(const ImageEntry& entry) {
+    return entry.firstTrack * DiskSectorsPerTrack + entry.firstSector;
+}
+
 // The sector after the last file, where new files go: the system sector's pointer, but never
 // before the end of a file the catalogue holds.
 std::uint32_t trdFirstFree(const DiskBytes& image, const ImageCatalogue& catalogue) {
@@ -41,29 +45,65 @@ std::uint32_t trdFirstFree(const DiskBytes& image, const ImageCatalogue& catalog
                           system[TrdSystemField::FirstFreeSector];
     for (std::size_t i = 0; i < catalogue.count; ++i) {
         const ImageEntry& entry = catalogue.entries[i];
-        first = std::max(first, entry.firstTrack * DiskSectorsPerTrack + entry.firstSector +
-                                    entry.sectors);
+        first = std::max(first, trdFileStart(entry) + entry.sectors);
     }
     return std::max(first, DiskSectorsPerTrack);
+}
+
+// Where the removed files that end the catalogue begin: TR-DOS gives the sectors of the last
+// file back when it is deleted, so these entries go and their sectors are free again. They
+// must lie one after the other up to the first free sector, with no file kept among them;
+// otherwise (and when no removed file ends the catalogue) the result is catalogue.count.
+std::size_t trdReclaimedFrom(const ImageCatalogue& catalogue, std::span<const std::uint8_t> removed,
+                             std::uint32_t firstFree) {
+    const std::size_t count = catalogue.count;
+    std::size_t from = count;
+    while (from > 0 && isRemoved(removed, from - 1)) --from;
+    if (from == count) return count;
+    const std::uint32_t start = trdFileStart(catalogue.entries[from]);
+    std::uint32_t next = start;
+    for (std::size_t i = from; i < count; ++i) {
+        const ImageEntry& entry = catalogue.entries[i];
+        if (trdFileStart(entry) != next) return count;
+        next += entry.sectors;
+    }
+    if (next != firstFree) return count;
+    for (std::size_t i = 0; i < from; ++i) {
+        const ImageEntry& entry = catalogue.entries[i];
+        if (trdFileStart(entry) + entry.sectors > start) return count;
+    }
+    return from;
 }
 
 DiskRoom trdReplace(const DiskBytes& old, const ImageCatalogue& catalogue,
                     std::span<const std::uint8_t> removed, std::span<const MemoryVolume> files,
                     std::uint32_t sectorsNeeded, DiskBytes& result) {
     const std::uint32_t total = catalogue.dataSectors + DiskSectorsPerTrack;
-    const std::uint32_t first = trdFirstFree(old, catalogue);
-    const DiskRoom room = fitting(sectorsNeeded, total - std::min(first, total), files.size(),
-                                  DiskMaxFiles - catalogue.count);
+    const std::uint32_t firstFree = trdFirstFree(old, catalogue);
+    const std::size_t kept = trdReclaimedFrom(catalogue, removed, firstFree);
+    const std::uint32_t first =
+        kept < catalogue.count ? trdFileStart(catalogue.entries[kept]) : firstFree;
+    const DiskRoom room =
+        fitting(sectorsNeeded, total - std::min(first, total), files.size(), DiskMaxFiles - kept);
     if (!room.fits) return room;
 
     result.size = std::size_t{total} * SectorSize;
     std::copy_n(old.bytes.begin(), old.size, result.bytes.begin());
     std::fill(result.bytes.begin() + static_cast<std::ptrdiff_t>(old.size),
               result.bytes.begin() + static_cast<std::ptrdiff_t>(result.size), 0);
-    for (const std::uint8_t i : removed) result.bytes[i * TrdEntrySize] = TrdDeletedFile;
+    std::size_t deleted = 0;
+    for (const std::uint8_t i : removed) {
+        if (i >= kept) continue;
+        result.bytes[i * TrdEntrySize] = TrdDeletedFile;
+        ++deleted;
+    }
+    // The entries given back hold nothing any more.
+    std::fill(result.bytes.begin() + static_cast<std::ptrdiff_t>(kept * TrdEntrySize),
+              result.bytes.begin() + static_cast<std::ptrdiff_t>(catalogue.count * TrdEntrySize),
+              0);
 
     std::uint32_t position = first;
-    std::size_t index = catalogue.count;
+    std::size_t index = kept;
     for (const MemoryVolume& file : files) {
         std::uint8_t* entry = result.bytes.data() + index * TrdEntrySize;
         putEntryFields(entry, file);
@@ -73,7 +113,7 @@ DiskRoom trdReplace(const DiskBytes& old, const ImageCatalogue& catalogue,
         position += file.header[HobetaField::Sectors];
         ++index;
     }
-    closeTrdCatalogue(result.bytes.data(), index, position, total, removed.size());
+    closeTrdCatalogue(result.bytes.data(), index, position, total, deleted);
     return room;
 }
 

@@ -26,9 +26,11 @@ struct DiskRoom {
 
 // Writes to result the image old (catalogue: its valid catalogue) with the entries at the
 // indexes in removed taken out and files appended behind the last file. In a .trd the removed
-// entries are marked deleted and keep their sectors, the files take the sectors from the first
-// free one on, and the system sector counts them; no other byte changes, and a disk cut short
-// after its last track comes back whole. In an .scl the removed files are dropped and the rest
+// entries are marked deleted and keep their sectors, except those that end the catalogue and
+// the disk's files: as TR-DOS does with the last file deleted, their entries go and their
+// sectors are free again. The files take the sectors from the first free one on, and the
+// system sector counts them; no other byte changes, and a disk cut short after its last track
+// comes back whole. In an .scl the removed files are dropped and the rest
 // keep their order. When the files do not fit, result is left alone.
 [[nodiscard]] DiskRoom replaceDiskFiles(const DiskBytes& old, const ImageCatalogue& catalogue,
                                         std::span<const std::uint8_t> removed,

@@ -38,9 +38,9 @@ struct JoinedPath {
 // of a match and the joined path.
 template <typename Add>
 IntakeStatus addMatches(const NameListing& listing, std::string_view prefix,
-                        const char* namePattern, Add add) {
+                        const char* namePattern, LeadingDot dot, Add add) {
     std::vector<std::uint32_t> matches;
-    matchListing(listing, namePattern, matches);
+    matchListing(listing, namePattern, matches, dot);
     JoinedPath path;
     for (const std::uint32_t index : matches) {
         const char* name = listingName(listing, index);
@@ -105,8 +105,11 @@ IntakeStatus addImageFiles(IntakeContext& context, const std::string& imagePath,
     PatternListings& listings = context.listings;
     const ImageListing& listing = listImage(listings, imagePath, format);
     if (!listing.usable) return IntakeStatus::Added;
+    // TR-DOS hides no file: a name that begins with '.' (or an all-blank one, ".$C") is matched
+    // as any other.
     return addMatches(
-        listing.files, entryPrefix, namePattern, [&](std::uint32_t index, const char* path) {
+        listing.files, entryPrefix, namePattern, LeadingDot::Matched,
+        [&](std::uint32_t index, const char* path) {
             // Another image may have been read since this one was listed; read it again (a file
             // that changed meanwhile so that it lacks the entry is passed over).
             if (listings.loadedImage != imagePath && !loadImage(listings, imagePath, format))
@@ -157,7 +160,7 @@ IntakeStatus addPattern(IntakeContext& context, const char* pattern) {
     const char* namePattern = pattern + prefixLength;
     const DirListing& directory = listDirectory(context.listings.directories, prefix);
     if (!directory.readable) return addFromImages(context, prefix, namePattern);
-    return addMatches(directory.files, prefix, namePattern,
+    return addMatches(directory.files, prefix, namePattern, LeadingDot::Hidden,
                       [&](std::uint32_t, const char* path) { return addFile(context, path); });
 }
 

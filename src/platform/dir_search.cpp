@@ -63,8 +63,28 @@ bool hasWildcards(std::string_view pattern) {
     return pattern.find_first_of("*?[") != std::string_view::npos;
 }
 
+std::string anyCasePattern(std::string_view text) {
+    std::string pattern;
+    for (const char c : text) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (letter) {
+            pattern += '[';
+            pattern += static_cast<char>(c | 0x20);
+            pattern += static_cast<char>(c & ~0x20);
+            pattern += ']';
+        } else if (c == '*' || c == '?' || c == '[') {
+            pattern += '[';
+            pattern += c;
+            pattern += ']';
+        } else {
+            pattern += c;
+        }
+    }
+    return pattern;
+}
+
 void matchListing(const NameListing& listing, const char* pattern,
-                  std::vector<std::uint32_t>& matches) {
+                  std::vector<std::uint32_t>& matches, LeadingDot dot) {
     matches.clear();
     if (!hasWildcards(pattern)) {
         // Without wildcards a name matches only itself.
@@ -77,8 +97,9 @@ void matchListing(const NameListing& listing, const char* pattern,
             matches.push_back(*at);
         return; // equal names stand in delivery order already
     }
+    const int flags = dot == LeadingDot::Hidden ? FNM_PERIOD | FNM_NOESCAPE : FNM_NOESCAPE;
     for (std::size_t i = 0; i < listing.names.size(); ++i) {
-        if (::fnmatch(pattern, listingName(listing, i), FNM_PERIOD | FNM_NOESCAPE) == 0)
+        if (::fnmatch(pattern, listingName(listing, i), flags) == 0)
             matches.push_back(static_cast<std::uint32_t>(i));
     }
 }

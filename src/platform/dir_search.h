@@ -38,9 +38,17 @@ void sortListing(NameListing& listing);
 // True when pattern holds '*', '?' or '[', so that it may match more than its own text.
 [[nodiscard]] bool hasWildcards(std::string_view pattern);
 
+// A pattern that matches text with its ASCII letters in either case and every other character
+// only as itself.
+[[nodiscard]] std::string anyCasePattern(std::string_view text);
+
+// Whether a wildcard matches a leading '.': not in a folder, where such names are hidden; in a
+// disk image, which hides no file, it does.
+enum class LeadingDot : std::uint8_t { Hidden, Matched };
+
 // The indexes of the names that match pattern (rules above), in delivery order.
 void matchListing(const NameListing& listing, const char* pattern,
-                  std::vector<std::uint32_t>& matches);
+                  std::vector<std::uint32_t>& matches, LeadingDot dot = LeadingDot::Hidden);
 
 // The regular files of one directory, in strcmp order; not readable when it could not be
 // opened (nothing matches then).

@@ -23,6 +23,8 @@ struct PathInfo {
     std::uint32_t mode = 0; // permission bits (07777) of what stands there
     bool writable = false;  // this process may write to it
     bool examined = false;  // the system described what stands there: identity holds
+    // Other: a FIFO or a socket, a name that holds no content.
+    bool pipeOrSocket = false;
     FileIdentity identity{};
 };
 
@@ -74,8 +76,9 @@ enum class RemoveOutcome : std::uint8_t {
     Failed,  // the file is there and could not be removed
 };
 
-// Removes the directory entry path (a link there itself, not what it leads to) only when it is
-// still what inspectEntry saw there as expected: the same kind, device and inode.
+// Removes the directory entry path (a link there itself, not what it leads to; a FIFO or a
+// socket; never a directory) only when it is still what inspectEntry saw there as expected: the
+// same kind, device and inode.
 [[nodiscard]] RemoveOutcome removeIfSame(const char* path, const PathInfo& expected);
 
 } // namespace vorlak

@@ -30,6 +30,7 @@ PathInfo describe(const char* path, int statError, const struct stat& info) {
     result.kind = S_ISREG(info.st_mode)   ? PathKind::Regular
                   : S_ISLNK(info.st_mode) ? PathKind::Link
                                           : PathKind::Other;
+    result.pipeOrSocket = S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
     result.mode = static_cast<std::uint32_t>(info.st_mode & 07777);
     result.examined = true;
     result.identity = {static_cast<std::uint64_t>(info.st_dev),
@@ -229,7 +230,7 @@ bool keepFileBeside(const char* path, std::span<char> kept, File& keptFile) {
 RemoveOutcome removeIfSame(const char* path, const PathInfo& expected) {
     const PathInfo now = inspectEntry(path);
     if (now.kind == PathKind::Missing) return RemoveOutcome::Gone;
-    if (now.kind == PathKind::Other) return RemoveOutcome::Failed;
+    if (now.kind == PathKind::Other && !now.pipeOrSocket) return RemoveOutcome::Failed;
     if (now.kind != expected.kind || now.identity != expected.identity) {
         return RemoveOutcome::Changed;
     }

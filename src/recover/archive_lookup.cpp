@@ -8,35 +8,9 @@
 #include "platform/dir_search.h"
 #include "platform/file.h"
 #include "platform/path.h"
+#include "store/image_place.h"
 
 namespace vorlak {
-
-namespace {
-
-// A search pattern that matches text with its ASCII letters in either case and every other
-// character only as itself.
-std::string anyCase(const char* text) {
-    std::string pattern;
-    for (const char* p = text; *p != '\0'; ++p) {
-        const char c = *p;
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (letter) {
-            pattern += '[';
-            pattern += static_cast<char>(c | 0x20);
-            pattern += static_cast<char>(c & ~0x20);
-            pattern += ']';
-        } else if (c == '*' || c == '?' || c == '[') {
-            pattern += '[';
-            pattern += c;
-            pattern += ']';
-        } else {
-            pattern += c;
-        }
-    }
-    return pattern;
-}
-
-} // namespace
 
 ArchiveLookup lookUpArchive(const char* typed) {
     ArchiveLookup lookup;
@@ -54,6 +28,31 @@ ArchiveLookup lookUpArchive(const char* typed) {
         if (pathExists((single + digit).c_str())) return lookup;
     }
 
+    // A disk image, alone or before "/NAME", is found in any case as a volume file is.
+    std::size_t imageLength = 0;
+    ImagePlace place;
+    const char* inner = nullptr;
+    if (isImageName(typed)) {
+        imageLength = std::strlen(typed);
+    } else if (splitImagePlace(typed, place, inner)) {
+        imageLength = std::strlen(place.image.data());
+    }
+    if (imageLength > 0 && imageLength <= MaxPathLength) {
+        const std::string image(typed, imageLength);
+        PathBuffer found{};
+        switch (findImageInAnyCase(image.c_str(), found, lookup.candidates)) {
+        case CaseLookup::AsTyped: break;
+        case CaseLookup::Found: {
+            const std::string name = std::string(found.data()) + (typed + imageLength);
+            if (name.size() > MaxPathLength) return lookup;
+            lookup.outcome = LookupOutcome::Found;
+            std::memcpy(lookup.name.data(), name.c_str(), name.size() + 1);
+            return lookup;
+        }
+        case CaseLookup::Several: lookup.outcome = LookupOutcome::Several; return lookup;
+        }
+    }
+
     const std::size_t prefix = directoryPrefixLength(single.c_str());
     const std::string folder = single.substr(0, prefix);
     const std::string leaf = single.substr(prefix);
@@ -64,7 +63,7 @@ ArchiveLookup lookUpArchive(const char* typed) {
     bool several = false;
     std::string shown;
     for (const char* volume : {"", "0"}) {
-        const std::string pattern = folder + anyCase((leaf + volume).c_str());
+        const std::string pattern = folder + anyCasePattern(leaf + volume);
         DirSearch search;
         const char* name = nullptr;
         if (!searchFirst(search, pattern.c_str(), name)) continue;
@@ -90,6 +89,25 @@ ArchiveLookup lookUpArchive(const char* typed) {
     if (name.size() > MaxPathLength) return lookup;
     lookup.outcome = LookupOutcome::Found;
     std::memcpy(lookup.name.data(), name.c_str(), name.size() + 1);
+    return lookup;
+}
+
+DisksLookup lookUpFurtherDisks(std::span<const char*> arguments, std::span<PathBuffer> found) {
+    DisksLookup lookup;
+    for (std::size_t i = 0; i < arguments.size() && i < found.size(); ++i) {
+        if (!isImageName(arguments[i])) break;
+        switch (findImageInAnyCase(arguments[i], found[i], lookup.candidates)) {
+        case CaseLookup::AsTyped: break;
+        case CaseLookup::Found:
+            arguments[i] = found[i].data();
+            lookup.outcome = LookupOutcome::Found;
+            break;
+        case CaseLookup::Several:
+            lookup.outcome = LookupOutcome::Several;
+            lookup.at = i;
+            return lookup;
+        }
+    }
     return lookup;
 }
 

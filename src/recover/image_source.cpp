@@ -97,7 +97,16 @@ ImageGatherResult gatherImageVolumes(const ImagePlace& place,
     const ImageArchiveList archives = imageArchives(buffer.catalogue);
     ImageVolumes volumes;
     if (place.named) {
-        volumes = imageArchiveVolumes(buffer.catalogue, place.name);
+        // Found in any case, as a volume file is; between several names nothing is guessed.
+        const ImageArchiveMatch match = matchImageArchive(buffer.catalogue, place.name);
+        volumes = match.volumes;
+        if (volumes.count == 0 && match.inOtherCase.count > 1) {
+            result.outcome = ImageGather::NoArchive;
+            result.image = first;
+            result.archives = match.inOtherCase;
+            result.inOtherCase = true;
+            return result;
+        }
     } else if (archives.count == 1) {
         volumes = imageArchiveVolumes(buffer.catalogue,
                                       buffer.catalogue.entries[archives.entries[0]].name);

@@ -31,6 +31,8 @@ struct [[nodiscard]] ImageGatherResult {
     const char* image = nullptr; // Failed, NoArchive: the image concerned
     ImageTrouble why;            // Failed: what is wrong with it
     ImageArchiveList archives;   // NoArchive: the archives it holds (buffer has its catalogue)
+    bool inOtherCase = false;    // NoArchive: archives lists those whose names differ from the
+                                 // one asked for only in case
     // Gathered: the images the volumes came from, in order.
     std::array<const char*, MaxVolumes> used{};
     std::size_t usedCount = 0;

@@ -59,7 +59,13 @@ ImageOpenResult openArchiveInImage(ImageArchive& image, ArchiveState& archive,
         return result;
     }
     const ImageCatalogue& catalogue = image.old.catalogue;
-    image.volumes = imageArchiveVolumes(catalogue, archive.internalName);
+    const ImageArchiveMatch match = matchImageArchive(catalogue, archive.internalName);
+    image.volumes = match.volumes;
+    if (image.volumes.count == 0 && match.inOtherCase.count > 1) {
+        result.outcome = ImageOpenOutcome::SeveralNames;
+        result.inOtherCase = match.inOtherCase;
+        return result;
+    }
     if (image.volumes.count == 0) {
         result.archive.outcome = OpenOutcome::New;
         return result;

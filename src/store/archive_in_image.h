@@ -25,9 +25,11 @@ struct ImageArchive {
 };
 
 enum class ImageOpenOutcome : std::uint8_t {
-    Opened,   // archive says how opening the archive in the image went
-    CantRead, // the image file could not be read
-    Damaged,  // the image is not a usable image: check says why
+    Opened,       // archive says how opening the archive in the image went
+    CantRead,     // the image file could not be read
+    Damaged,      // the image is not a usable image: check says why
+    SeveralNames, // no archive has the name as typed, several differ from it only in case:
+                  // inOtherCase lists them (image.old holds the catalogue)
 };
 
 struct [[nodiscard]] ImageOpenResult {
@@ -35,11 +37,13 @@ struct [[nodiscard]] ImageOpenResult {
     int error = 0; // CantRead: the failing call's errno (0: none told)
     ImageCheck check;
     OpenResult archive;
+    ImageArchiveList inOtherCase;
 };
 
 // Settles archive.name (its volumes are then named image/NAME.$V, image/NAME.$V0, ... in
 // messages), reads and checks the image when it exists, and loads the archive of the internal
-// name the typed name gives, when the image holds one, into archive.image.
+// name the typed name gives, when the image holds one, into archive.image. A name typed in
+// another case than it is stored finds the archive when it finds only one.
 [[nodiscard]] ImageOpenResult openArchiveInImage(ImageArchive& image, ArchiveState& archive,
                                                  std::span<std::uint8_t> readBuffer);
 

@@ -1,8 +1,11 @@
 #include "store/image_place.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "archive/archive_name.h"
+#include "platform/dir_search.h"
 #include "platform/file_replace.h"
 #include "platform/path.h"
 
@@ -34,6 +37,36 @@ bool splitImagePlace(const char* typed, ImagePlace& place, const char*& inner) {
     return true;
 }
 
+CaseLookup findImageInAnyCase(const char* path, PathBuffer& found, std::span<char> candidates) {
+    if (inspectPath(path).kind != PathKind::Missing) return CaseLookup::AsTyped;
+    const std::size_t prefix = directoryPrefixLength(path);
+    const char* leaf = path + prefix;
+    if (leaf[0] == '\0') return CaseLookup::AsTyped;
+    const std::string folder(path, prefix);
+    const std::string pattern = folder + anyCasePattern(leaf);
+    std::string first;
+    std::string shown;
+    std::size_t count = 0;
+    DirSearch search;
+    const char* name = nullptr;
+    if (searchFirst(search, pattern.c_str(), name)) {
+        do {
+            if (!isImageName(name)) continue;
+            if (count++ == 0) first = folder + name;
+            shown += (shown.empty() ? "" : ", ") + folder + name;
+        } while (searchNext(search, name));
+        searchClose(search);
+    }
+    if (count == 0 || first.size() >= found.size()) return CaseLookup::AsTyped;
+    if (count > 1) {
+        if (!candidates.empty())
+            std::snprintf(candidates.data(), candidates.size(), "%s", shown.c_str());
+        return CaseLookup::Several;
+    }
+    std::memcpy(found.data(), first.c_str(), first.size() + 1);
+    return CaseLookup::Found;
+}
+
 bool findImagePlace(const char* typed, ImagePlace& place) {
     place = ImagePlace{};
     const char* inner = nullptr;
@@ -41,7 +74,24 @@ bool findImagePlace(const char* typed, ImagePlace& place) {
     if (std::strcmp(inner, ".") == 0 || std::strcmp(inner, "..") == 0) return false;
     const PathKind kind = inspectPath(place.image.data()).kind;
     place.named = kind == PathKind::Regular || kind == PathKind::Missing;
-    return place.named;
+    if (!place.named) return false;
+    place.typedLength = std::strlen(place.image.data());
+    // A pattern typed where the archive's name belongs ("disk.trd/*" without an archive in
+    // front) would make an archive of that name, or an image named "*.trd".
+    if (std::strpbrk(typed, "*?") != nullptr) {
+        place.problem = PlaceProblem::Wildcard;
+        return true;
+    }
+    PathBuffer found{};
+    switch (findImageInAnyCase(place.image.data(), found, place.candidates)) {
+    case CaseLookup::AsTyped: break;
+    case CaseLookup::Found:
+        place.image = found;
+        (void)imageFormatOfName(place.image.data(), place.format);
+        break;
+    case CaseLookup::Several: place.problem = PlaceProblem::SeveralImages; break;
+    }
+    return true;
 }
 
 bool findImageArchive(const char* typed, ImagePlace& place) {

@@ -3,7 +3,10 @@
 // the image's only archive when unvorlak reads it.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "archive/archive_state.h"
@@ -11,12 +14,35 @@
 
 namespace vorlak {
 
+// Why a name that places an archive in an image is refused.
+enum class PlaceProblem : std::uint8_t {
+    None,
+    Wildcard,      // the image part or the archive's name holds '*' or '?'
+    SeveralImages, // no image stands as typed, and several differ from it only in case
+};
+
 struct ImagePlace {
     PathBuffer image{}; // the image file, without the '/'s typed after it
     ImageFormat format = ImageFormat::Trd;
     bool named = false;  // the typed name goes on past the image with an archive's name
     InternalName name{}; // findImageArchive: the internal name that archive name gives
+    PlaceProblem problem = PlaceProblem::None; // findImagePlace
+    std::size_t typedLength = 0; // findImagePlace: how much of the typed name named the image
+    std::array<char, 1024> candidates{}; // SeveralImages: their paths, ", " between them
 };
+
+enum class CaseLookup : std::uint8_t {
+    AsTyped, // something stands under the path as typed, or nothing in any case of it
+    Found,   // one image differs from the path only in the case of its last component
+    Several, // several do: nothing is guessed
+};
+
+// Looks for the image path names in another case when nothing stands under it as typed: the
+// regular .trd or .scl files of its folder whose names differ from its last component only in
+// the case of their letters. Found: found holds the folder as typed and the name found;
+// Several: candidates lists their paths, ", " between them.
+[[nodiscard]] CaseLookup findImageInAnyCase(const char* path, PathBuffer& found,
+                                            std::span<char> candidates);
 
 // The length of a directory prefix ("disks/games.trd//") without the '/'s that end it: the
 // part that names the image, when one does.
@@ -29,7 +55,9 @@ struct ImagePlace {
 
 // The place of an archive vorlak writes: typed splits as image/NAME, NAME is no "." or "..",
 // and the image is a regular file or nothing at all (a directory of that name keeps its usual
-// meaning). The archive's internal name is settled from the whole typed name by its loader.
+// meaning). An image missing as typed is the one file that differs from it only in case. The
+// archive's internal name is settled from the whole typed name by its loader. When the place
+// cannot be used, place.problem says why.
 [[nodiscard]] bool findImagePlace(const char* typed, ImagePlace& place);
 
 // The place of an archive unvorlak reads: typed is a regular .trd or .scl file, or such a file,

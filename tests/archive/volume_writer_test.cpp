@@ -228,8 +228,6 @@ TEST(WriteArchive, FinalNameThatIsNoRegularFile) {
         {"new volume 2 of a growing series links to a file", 70000, 70000, "W.$V2", 'i'},
         {"volume 0 of a grown one-file archive links to a file", 30000, 40000, "W.$V0", 'i'},
         {"volume 1 of a grown one-file archive leads nowhere", 30000, 40000, "W.$V1", 'n'},
-        {"the series name beside a new one-file archive links to a file", 0, 100, "W.$V0", 'i'},
-        {"the series name beside a one-file archive leads nowhere", 1000, 1000, "W.$V0", 'n'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

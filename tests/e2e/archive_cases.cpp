@@ -3,7 +3,10 @@
 // disk cuts short, which must leave the old archive as it was.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "cli/banner.h"
 #include "support/e2e.h"
@@ -139,6 +142,50 @@ TEST(ArchiveWriting, WriteCutShortLeavesTheOldArchive) {
         EXPECT_EQ(result.out.substr(result.out.size() - message.size()), message);
         EXPECT_EQ(result.status, 255);
         EXPECT_TRUE(dir.files() == before) << "the old archive or the input changed";
+    }
+}
+
+// What stands at the name B.$V0 beside a one-file archive B.$V goes when B.$V is written: the
+// name itself, never what a link there leads to. A directory stays.
+TEST(ArchiveWriting, TheSeriesNameBesideAOneFileArchiveIsRemovedNotFollowed) {
+    const std::string old = volumeFile("ONE", entryBytes(noiseBytes(1000, 11)));
+    // 'f' link to a file, 'n' link to nowhere, 'l' link to a directory, 'p' FIFO, 's' socket,
+    // 'd' directory
+    for (const char kind : {'f', 'n', 'l', 'p', 's', 'd'}) {
+        SCOPED_TRACE(kind);
+        TempDir dir;
+        dir.writeAll(Input);
+        dir.write("arch.$V", old);
+        dir.write("important", "keep me");
+        ASSERT_EQ(::mkdir(dir.at("elsewhere").c_str(), 0755), 0);
+        const std::string other = dir.at("arch.$V0");
+        switch (kind) {
+        case 'f': ASSERT_EQ(::symlink("important", other.c_str()), 0); break;
+        case 'n': ASSERT_EQ(::symlink("nowhere", other.c_str()), 0); break;
+        case 'l': ASSERT_EQ(::symlink("elsewhere", other.c_str()), 0); break;
+        case 'p': ASSERT_EQ(::mkfifo(other.c_str(), 0644), 0); break;
+        case 's': {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            ASSERT_GE(fd, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            ASSERT_LT(other.size(), sizeof address.sun_path);
+            other.copy(address.sun_path, other.size());
+            ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+            ::close(fd);
+            break;
+        }
+        case 'd': ASSERT_EQ(::mkdir(other.c_str(), 0755), 0); break;
+        }
+        const RunResult result = runVorlak(dir, {"arch", "GAME.$C"});
+        EXPECT_EQ(result.status, 0) << result.out;
+        const FileMap files = dir.files();
+        ASSERT_EQ(files.count("arch.$V"), 1u);
+        EXPECT_NE(files.at("arch.$V"), old);
+        EXPECT_EQ(files.at("important"), "keep me");
+        struct stat info {};
+        EXPECT_EQ(::lstat(other.c_str(), &info) == 0, kind == 'd');
+        EXPECT_EQ(::stat(dir.at("elsewhere").c_str(), &info), 0);
     }
 }
 

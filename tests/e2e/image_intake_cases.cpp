@@ -102,6 +102,40 @@ TEST(ImageIntake, EveryFileOfAnImageEntersAsItsHobetaFile) {
     }
 }
 
+// TR-DOS hides no file: '*' and '?' match a name that begins with '.' and an all-blank name
+// (".$C") as they match any other, in either format.
+TEST(ImageIntake, WildcardsMatchEveryLiveFileOfAnImage) {
+    const std::vector<DiskFile> files = {
+        {".hidden", 'C', 0, 500, sample(500, 21)},
+        {"ELITE", 'C', 32768, 6912, sample(6912, 3)},
+        {"        ", 'C', 0, 300, sample(300, 23)},
+    };
+    const NamedFiles hidden = {
+        {".hidden.$C", hobetaFile(".hidden", 'C', 0, 500, 2, sample(500, 21))}};
+    const NamedFiles blank = {{".$C", hobetaFile("        ", 'C', 0, 300, 2, sample(300, 23))}};
+    const NamedFiles all = {
+        hidden[0],
+        {"ELITE.$C", hobetaFile("ELITE", 'C', 32768, 6912, 27, sample(6912, 3))},
+        blank[0]};
+    const struct {
+        const char* pattern;
+        const NamedFiles& taken;
+    } rows[] = {{"/*", all}, {"/?hidden.$C", hidden}, {"/*.$C", all}, {"/?$C", blank}};
+    for (const bool trd : {true, false}) {
+        const std::string image = trd ? "d.trd" : "d.scl";
+        for (const auto& row : rows) {
+            SCOPED_TRACE(image + row.pattern);
+            TempDir dir;
+            dir.write(image, trd ? trdImage(files) : sclImage(files));
+            const RunResult result = runVorlak(dir, {"arch", image + row.pattern});
+            const Expected expected = runOverHobetaFiles(row.taken);
+            EXPECT_EQ(result.status, 0) << result.out;
+            EXPECT_EQ(result.out, expected.out);
+            EXPECT_TRUE(archiveContent(dir.files(), "arch") == expected.content);
+        }
+    }
+}
+
 TEST(ImageIntake, PatternsOverTheFilesOfOneOrManyImages) {
     const std::vector<DiskFile> second = {{"LOADER", 'B', 40, 36, sample(40, 17)},
                                           {"SCREEN", 'C', 16384, 6912, sample(6912, 19)}};

@@ -71,6 +71,77 @@ TEST(ImageUpdate, TrdCutShortOrWithALaggingPointerKeepsEveryFile) {
     }
 }
 
+// Removed files that end the catalogue and the disk's files give their entries and sectors
+// back, as TR-DOS does with the last file deleted; any other removed file is marked deleted
+// and keeps its sectors. Nothing before the new file moves.
+TEST(ImageUpdate, OnlyTheLastFilesGiveTheirSectorsBack) {
+    // A at sectors 16..18, B at 19..20, C at 21.
+    const std::vector<DiskFile> files = {{.name = "A", .data = std::string(600, 'a')},
+                                         {.name = "B", .data = std::string(300, 'b')},
+                                         {.name = "C", .data = std::string(256, 'c')}};
+    struct Row {
+        const char* what;
+        std::vector<std::uint8_t> removed;
+        bool bDeleted;         // B marked deleted before
+        unsigned pointer;      // the system sector's first free sector, 0: right after C
+        std::size_t index;     // of the new entry
+        unsigned position;     // of the new file
+        unsigned deleted;      // the deleted count afterwards
+        std::vector<int> dead; // entries marked deleted afterwards
+        unsigned keptEnd;      // the sectors of the files before it end here, unchanged
+    };
+    const Row rows[] = {
+        {"the last file", {2}, false, 0, 2, 21, 0, {}, 21},
+        {"the last two files", {1, 2}, false, 0, 1, 19, 0, {}, 19},
+        {"a file before the last", {1}, false, 0, 3, 22, 1, {1}, 22},
+        {"the last file and one before it", {0, 2}, false, 0, 2, 21, 1, {0}, 21},
+        {"the last file after a deleted one", {2}, true, 0, 2, 21, 1, {1}, 21},
+        {"the last file before sectors in use", {2}, false, 25, 3, 25, 1, {2}, 22},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string image = trdImage(files);
+        if (row.bDeleted) {
+            image[16] = 0x01;
+            image[TrdSystemSector + 0xF4] = 1;
+        }
+        if (row.pointer != 0) {
+            image[TrdSystemSector + 0xE1] = static_cast<char>(row.pointer % 16);
+            image[TrdSystemSector + 0xE2] = static_cast<char>(row.pointer / 16);
+        }
+        std::string result;
+        const DiskRoom room = update(image, ImageFormat::Trd, row.removed, result);
+        ASSERT_TRUE(room.fits);
+        EXPECT_EQ(room.sectorsFree, 2560u - row.position);
+        EXPECT_EQ(room.entriesFree, 128u - row.index);
+        std::string entry("NEW     VRK\x64\0\x01", 14);
+        entry += static_cast<char>(row.position % 16);
+        entry += static_cast<char>(row.position / 16);
+        EXPECT_EQ(result.substr(row.index * 16, 16), entry);
+        // The catalogue ends after it; an entry given back and not taken again is cleared.
+        for (std::size_t i = row.index + 1; i < 3; ++i)
+            EXPECT_EQ(result.substr(i * 16, 16), std::string(16, '\0')) << i;
+        EXPECT_EQ(result[std::max<std::size_t>(row.index + 1, 3) * 16], '\0');
+        for (std::size_t i = 0; i < std::min<std::size_t>(row.index, 3); ++i) {
+            const bool dead = std::ranges::count(row.dead, static_cast<int>(i)) != 0;
+            EXPECT_EQ(result[i * 16], dead ? '\x01' : image[i * 16]) << i;
+            EXPECT_EQ(result.substr(i * 16 + 1, 15), image.substr(i * 16 + 1, 15)) << i;
+        }
+        const std::size_t keptBytes = (row.keptEnd - 16) * 256;
+        EXPECT_TRUE(result.substr(0x1000, keptBytes) == image.substr(0x1000, keptBytes));
+        EXPECT_TRUE(result.substr(row.position * 256, 256) == std::string(256, 'n'));
+        auto at = [&](std::size_t offset) {
+            return static_cast<unsigned>(
+                static_cast<std::uint8_t>(result[TrdSystemSector + offset]));
+        };
+        EXPECT_EQ(at(0xE1), (row.position + 1) % 16);
+        EXPECT_EQ(at(0xE2), (row.position + 1) / 16);
+        EXPECT_EQ(at(0xE4), row.index + 1);
+        EXPECT_EQ(le16(result, TrdSystemSector + 0xE5), 2560u - row.position - 1);
+        EXPECT_EQ(at(0xF4), row.deleted);
+    }
+}
+
 TEST(ImageUpdate, FreeSectorsFollowTheDiskType) {
     struct Row {
         char type;

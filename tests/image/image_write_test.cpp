@@ -234,15 +234,11 @@ TEST(ImageWrite, ASeriesInAnImageGrowsAsItsHobetaTwin) {
         const std::vector<std::string> volumes = readerVolumes(bytes, trd, "GAMES   ");
         EXPECT_EQ(volumes.size(), 3u);
         EXPECT_TRUE(volumes == hobetaVolumes(twin.hobeta, "GAMES"));
-        // The two old volumes: deleted in the .trd and still taking their sectors, gone from
-        // the .scl.
-        const std::vector<CatalogueFile> files = diskFiles(bytes, trd);
-        ASSERT_EQ(files.size(), trd ? 5u : 3u);
+        // The two old volumes were the disk's last files: their entries and sectors are taken
+        // again, so the disk is the one the new volumes alone make.
+        EXPECT_EQ(diskFiles(bytes, trd).size(), 3u);
         if (trd) {
-            EXPECT_EQ(byteAt(files[0].fields, 0), 1u);
-            EXPECT_EQ(byteAt(files[1].fields, 0), 1u);
-            EXPECT_EQ(byteAt(bytes, 0x8F4), 2u);
-            EXPECT_EQ(files[2].position, 16 + 255 + byteAt(files[1].fields, 13));
+            EXPECT_TRUE(bytes == trdWith(volumes, "GAMES   "));
         }
     }
 }
@@ -298,11 +294,11 @@ TEST(ImageWrite, AnUpdateLeavesEveryOtherFileWhereItWas) {
         EXPECT_NE(r.out.find("\nSearching Vorlak archive: GAMES   \n"), std::string::npos);
         const std::string newVolume = twin.hobeta.read("GAMES.$V");
         std::string expected;
+        const unsigned first = byteAt(old, 0x8E2) * 16 + byteAt(old, 0x8E1);
         if (trd) {
             // The old volume is marked deleted, the new one goes after the last file, and the
             // system sector counts it; every other byte stays.
             expected = old;
-            const unsigned first = byteAt(old, 0x8E2) * 16 + byteAt(old, 0x8E1);
             const unsigned sectors = byteAt(newVolume, 14);
             std::string entry = newVolume.substr(0, 13) + newVolume[14];
             entry += static_cast<char>(first % 16);
@@ -324,12 +320,16 @@ TEST(ImageWrite, AnUpdateLeavesEveryOtherFileWhereItWas) {
         ASSERT_EQ(stat(twin.image.at(image).c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0640u);
 
-        // Once more: the archive found now is the new one, after the deleted entries.
+        // Once more: the archive found now is the new one, after the deleted entries; as the
+        // last file of the .trd it gives its entry back to the next one.
         const RunResult again = twin.run(image, "GAMES", {"NOISE.$C"});
         ASSERT_EQ(again.status, 0) << again.out;
         const std::vector<CatalogueFile> now = diskFiles(twin.image.read(image), trd);
         EXPECT_TRUE(hobetaOf(now.back()) == twin.hobeta.read("GAMES.$V"));
-        EXPECT_EQ(now.size(), trd ? 6u : 3u);
+        EXPECT_EQ(now.size(), trd ? 5u : 3u);
+        if (trd) {
+            EXPECT_EQ(now.back().position, first);
+        }
     }
 }
 
@@ -492,11 +492,10 @@ TEST(ImageWrite, OtherNamesKeepTheirMeaning) {
     r = runVorlak(dir, {"-name", "ONE", "d.scl/TWO", "A.$B"});
     EXPECT_EQ(r.status, 255);
     // Said before anything is packed.
-    EXPECT_EQ(r.out, Banner + "\nCreating Vorlak archive: ONE     \n\n"
-                              "\nError: d.scl already holds another archive named ONE     \n");
+    EXPECT_EQ(r.out, Banner + "\nError: -name ONE differs from TWO, the archive's name in d.scl\n");
     EXPECT_TRUE(dir.read("d.scl") == image);
-    // -name names a new archive in an image, and a new .trd after it.
-    r = runVorlak(dir, {"-name", "LABEL", "l.trd/x", "A.$B"});
+    // -name gives a new archive in an image its case, and a new .trd its label.
+    r = runVorlak(dir, {"-name", "LABEL", "l.trd/label", "A.$B"});
     EXPECT_EQ(r.status, 0) << r.out;
     const std::string labelled = dir.read("l.trd");
     EXPECT_EQ(labelled.substr(0x8F5, 8), "LABEL   ");
@@ -531,14 +530,16 @@ TEST(ImageWrite, TheNameOfLaterVolumesNamesNoArchive) {
     dir.write("A.$B", smallInputs().at("PROG.$B"));
     ASSERT_EQ(runVorlak(dir, {"x.trd/GAMES", "b1.bin", "b2.bin"}).status, 0);
     const std::string image = dir.read("x.trd");
-    const std::string refused = "\nError: an archive in a disk image can't be named ********\n";
     RunResult r = runVorlak(dir, {"x.trd/********", "A.$B"});
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, Banner + "\nCreating Vorlak archive: ********\n\n" + refused);
+    EXPECT_EQ(r.out, Banner + "\nError: x.trd/******** names no archive: a name in a disk image "
+                              "can't hold * or ?\n");
     EXPECT_TRUE(dir.read("x.trd") == image);
     r = runVorlak(dir, {"-name", "********", "new.scl/x", "A.$B"});
     EXPECT_EQ(r.status, 255);
-    EXPECT_TRUE(r.out.ends_with(refused)) << r.out;
+    EXPECT_TRUE(r.out.ends_with("\nError: -name ******** differs from x, the archive's name in "
+                                "new.scl\n"))
+        << r.out;
     EXPECT_EQ(dir.files().count("new.scl"), 0u);
 }
 
@@ -555,6 +556,160 @@ TEST(ImageWrite, ASlashTypedTwiceNamesTheSameImage) {
     ASSERT_EQ(runVorlak(dir, {"two.trd//GAMES", "A.$B"}).status, 0);
     ASSERT_EQ(runVorlak(dir, {"one.trd/GAMES", "A.$B"}).status, 0);
     EXPECT_TRUE(dir.read("two.trd") == dir.read("one.trd"));
+}
+
+// An archive's old volumes that are the disk's last files give their entries and sectors back,
+// as TR-DOS does with the last file deleted: an update that fits only in them is written there,
+// and every file before them keeps its entry and its sectors.
+TEST(ImageWrite, OldVolumesAtTheEndOfADiskAreTakenAgain) {
+    TwinRuns twin;
+    twin.write(seriesInputs());
+    ASSERT_EQ(runVorlak(twin.hobeta, {"GAMES", "n0.bin", "n1.bin", "n2.bin"}).status, 0);
+    const std::vector<std::string> oldVolumes = hobetaVolumes(twin.hobeta, "GAMES");
+    ASSERT_EQ(oldVolumes.size(), 2u);
+    // A loader, a deleted file, large files that leave too little room for the new series
+    // unless the old one's sectors are counted, then the old series.
+    std::vector<std::string> files = {hobetaFile("LOADER", 'B', 10, 10, 1, "10 RANDOMIZE USR 0"),
+                                      hobetaFile("GONE", 'C', 0, 2560, 10, "gone")};
+    for (int i = 0; i < 7; ++i) {
+        const unsigned sectors = i < 6 ? 255 : 250;
+        files.push_back(hobetaFile(numbered("BIG", i), 'C', 0, sectors * 256, sectors,
+                                   compressible(sectors * 256, static_cast<char>('a' + i))));
+    }
+    const std::size_t kept = files.size();
+    files.insert(files.end(), oldVolumes.begin(), oldVolumes.end());
+    std::string old = trdWith(files, "DISK    ");
+    old[16] = 0x01; // GONE
+    old[0x8F4] = 1;
+    twin.image.write("d.trd", old);
+
+    const RunResult r = twin.run("d.trd", "GAMES", {"n3.bin", "n4.bin"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<std::string> volumes = hobetaVolumes(twin.hobeta, "GAMES");
+    ASSERT_EQ(volumes.size(), 3u);
+    const unsigned oldStart = 16 + 1 + 10 + 6 * 255 + 250;
+    unsigned newSectors = 0;
+    for (const std::string& v : volumes) newSectors += byteAt(v, 14);
+    // Without the old sectors it would not fit.
+    ASSERT_GT(newSectors, 2560 - oldStart - byteAt(oldVolumes[0], 14) - byteAt(oldVolumes[1], 14));
+
+    std::string expected = old;
+    unsigned position = oldStart;
+    for (std::size_t k = 0; k < volumes.size(); ++k) {
+        const std::string& v = volumes[k];
+        std::string entry = v.substr(0, 13) + v[14];
+        entry += static_cast<char>(position % 16);
+        entry += static_cast<char>(position / 16);
+        expected.replace((kept + k) * 16, 16, entry);
+        expected.replace(position * 256, byteAt(v, 14) * 256u, v.substr(17));
+        position += byteAt(v, 14);
+    }
+    expected[0x8E1] = static_cast<char>(position % 16);
+    expected[0x8E2] = static_cast<char>(position / 16);
+    expected[0x8E4] = static_cast<char>(kept + volumes.size());
+    putLe16(expected, 0x8E5, 2560 - position);
+    // The deleted count stays: the old volumes were given back, not marked deleted.
+    EXPECT_TRUE(twin.image.read("d.trd") == expected);
+}
+
+// Wildcards where the archive's name goes in an image ("disk.trd/*" typed without an archive
+// in front) are refused before anything is read or written; in a folder "*" is a name.
+TEST(ImageWrite, AWildcardInAnImagePlaceIsRefused) {
+    const FileMap files = {{"s2.trd", trdWith({smallInputs().at("PROG.$B")}, "DISK    ")},
+                           {"x.$C", smallInputs().at("SCREEN.$C")}};
+    for (const char* typed : {"s2.trd/*", "s2.trd/GAM?S", "*.trd/GAMES", "s?.trd/GAMES"}) {
+        SCOPED_TRACE(typed);
+        TempDir dir;
+        dir.writeAll(files);
+        const RunResult r = runVorlak(dir, {typed, "x.$C"});
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.out, Banner + "\nError: " + typed +
+                             " names no archive: a name in a disk image can't hold * or ?\n");
+        expectFiles(dir, files);
+    }
+    TempDir dir;
+    dir.writeAll(files);
+    const RunResult r = runVorlak(dir, {"*", "x.$C"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(dir.files().count("*.$V"), 1u);
+}
+
+// The image file and the archive's name in it are found in any case, as a volume file is: one
+// match is taken, several are named and nothing is guessed.
+TEST(ImageWrite, NamesInAnImageAreFoundInAnyCase) {
+    TempDir made;
+    made.write("A.$B", smallInputs().at("PROG.$B"));
+    ASSERT_EQ(runVorlak(made, {"GAMES", "A.$B"}).status, 0);
+    const std::string games = made.read("GAMES.$V");
+    std::string otherCase = games;
+    otherCase.replace(0, 5, "Games");
+    resealHobeta(otherCase);
+    const std::string input = smallInputs().at("NOISE.$C");
+
+    // One image and one archive in another case: both are found, the archive keeps its name.
+    TempDir dir;
+    dir.write("d.trd", trdWith({games}, "DISK    "));
+    dir.write("N.$C", input);
+    RunResult r = runVorlak(dir, {"D.TRD/games", "N.$C"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("\nSearching Vorlak archive: GAMES   \n"), std::string::npos) << r.out;
+    EXPECT_EQ(dir.files().count("D.TRD"), 0u);
+    std::vector<CatalogueFile> now = trdFiles(dir.read("d.trd"));
+    ASSERT_EQ(now.size(), 1u); // the old volume was the last file
+    EXPECT_EQ(now[0].fields.substr(0, 8), "GAMES   ");
+
+    // Two archives that differ from the name typed only in case: neither is taken.
+    const std::string two = trdWith({games, otherCase}, "DISK    ");
+    dir.write("d.trd", two);
+    r = runVorlak(dir, {"d.trd/games", "N.$C"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, Banner +
+                         "\nError: no archive games in d.trd; these differ from it only in case: "
+                         "GAMES, Games\n");
+    EXPECT_TRUE(dir.read("d.trd") == two);
+    // The name as stored is that archive, whatever else differs only in case.
+    r = runVorlak(dir, {"d.trd/Games", "N.$C"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    now = trdFiles(dir.read("d.trd"));
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(now[0].fields.substr(0, 8), "GAMES   ");
+    EXPECT_TRUE(now[0].data == games.substr(17));
+    EXPECT_EQ(now[1].fields.substr(0, 8), "Games   ");
+
+    // Two images that differ from the one typed only in case: neither is written.
+    TempDir images;
+    images.write("d.trd", two);
+    images.write("D.trd", two);
+    images.write("N.$C", input);
+    const FileMap before = images.files();
+    r = runVorlak(images, {"D.TRD/GAMES", "N.$C"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, Banner + "\nError: no disk image D.TRD/GAMES; these differ from it only in "
+                              "case: D.trd, d.trd\n");
+    expectFiles(images, before);
+}
+
+// Inside an image the name after '/' is the archive's name: -name may repeat it (in any case)
+// but not name another archive.
+TEST(ImageWrite, NameOptionCannotNameAnotherArchiveInAnImage) {
+    TempDir dir;
+    dir.write("A.$B", smallInputs().at("PROG.$B"));
+    ASSERT_EQ(runVorlak(dir, {"d.trd/GAMES", "A.$B"}).status, 0);
+    const std::string image = dir.read("d.trd");
+    RunResult r = runVorlak(dir, {"-name", "FOO", "d.trd/GAMES", "A.$B"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out,
+              Banner + "\nError: -name FOO differs from GAMES, the archive's name in d.trd\n");
+    EXPECT_TRUE(dir.read("d.trd") == image);
+    for (const char* same : {"GAMES", "games"}) {
+        SCOPED_TRACE(same);
+        r = runVorlak(dir, {"-name", same, "d.trd/GAMES", "A.$B"});
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("\nSearching Vorlak archive: GAMES   \n"), std::string::npos);
+        const std::vector<CatalogueFile> now = trdFiles(dir.read("d.trd"));
+        ASSERT_EQ(now.size(), 1u);
+        EXPECT_EQ(now[0].fields.substr(0, 8), "GAMES   ");
+    }
 }
 
 } // namespace

@@ -211,7 +211,6 @@ TEST(RunsThatMeet, LinksPlantedAtNamesTheArchiveDoesNotHaveYet) {
         {"volume 1 of a one file growing into a series", 60000, "arch.$V1", "important"},
         {"volume 1 of a one file growing into a series, dangling", 60000, "arch.$V1", ""},
         {"a new volume of a series", 100000, "arch.$V2", "important"},
-        {"the series name beside a one file", 3000, "arch.$V0", "important"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -152,5 +152,24 @@ TEST(UnvorlakDiskImages, AnExistingImageIsReplacedOnlyWithMinusO) {
     EXPECT_EQ(r.err, "\nError: can't open directory no/such/dir: No such file or directory\n");
 }
 
+// An image that exists is refused before anything is said about the entries it would hold.
+TEST(UnvorlakDiskImages, AnExistingImageIsRefusedFirst) {
+    Games g;
+    // A second SCREEN makes a warning about TR-DOS names when an image is written.
+    g.dir.write("again/SCREEN.$C", g.inputs.at("SCREEN.$C"));
+    ASSERT_EQ(runVorlak(g.dir, {"games", "again/SCREEN.$C"}).status, 0);
+    RunResult r = runUnvorlak(g.dir, {"-q", "--scl", "new.scl", "games"});
+    ASSERT_EQ(r.status, 0);
+    ASSERT_NE(r.err.find("the same TR-DOS name"), std::string::npos) << r.err;
+    const std::string before = g.dir.read("new.scl");
+    for (const char* option : {"--scl", "--trd"}) {
+        SCOPED_TRACE(option);
+        r = runUnvorlak(g.dir, {"-q", option, "new.scl", "games"});
+        EXPECT_EQ(r.status, 13);
+        EXPECT_EQ(r.err, "\nError: new.scl exists (-o overwrites)\n");
+        EXPECT_EQ(g.dir.read("new.scl"), before);
+    }
+}
+
 } // namespace
 } // namespace vorlak::test

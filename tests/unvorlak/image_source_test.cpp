@@ -98,6 +98,36 @@ TEST(UnvorlakImages, ImageWithTwoArchivesIsAskedWhich) {
     EXPECT_EQ(dir.files().size(), 1u); // nothing written
 }
 
+// The image and the archive's name in it are found in any case: one match is taken, several
+// are named and nothing is guessed.
+TEST(UnvorlakImages, NamesAreFoundInAnyCase) {
+    const std::string games = storedEntriesOfSize(2000, 4);
+    const std::string other = storedEntriesOfSize(1000, 5);
+    TempDir dir;
+    dir.write("d.scl", sclImage(diskFiles(archiveFiles("g", "GAMES", games))));
+    for (const char* typed : {"d.scl/games", "D.SCL", "D.Scl//Games.$v"}) {
+        const RunResult r = runBinary(unvorlakBinary(), dir, {"-p", typed});
+        EXPECT_EQ(r.out, allData(games)) << typed;
+        EXPECT_EQ(r.err, "") << typed;
+        EXPECT_EQ(r.status, 0) << typed;
+    }
+    dir.write("two.trd", trdImage(diskFiles(archiveFiles("g", "GAMES", games)) +
+                                  diskFiles(archiveFiles("o", "Games", other))));
+    RunResult r = runBinary(unvorlakBinary(), dir, {"-l", "two.trd/games"});
+    EXPECT_EQ(r.err, "\nError: no archive games in two.trd; these differ from it only in case: "
+                     "GAMES, Games\n");
+    EXPECT_EQ(r.status, 10);
+    r = runBinary(unvorlakBinary(), dir, {"-p", "two.trd/Games"});
+    EXPECT_EQ(r.out, allData(other));
+    EXPECT_EQ(r.status, 0);
+    dir.write("D.scl", dir.read("d.scl"));
+    r = runBinary(unvorlakBinary(), dir, {"-l", "D.SCL/GAMES"});
+    EXPECT_EQ(r.err,
+              "\nError: no archive D.SCL/GAMES; these differ from it only in case: D.scl, d.scl\n");
+    EXPECT_EQ(r.status, 10);
+    EXPECT_EQ(r.out, "");
+}
+
 TEST(UnvorlakImages, SeriesOverThreeImages) {
     const std::string content = storedEntriesOfSize(4 * 65280 + 9000, 4);
     std::vector<DiskFile> volumes = diskFiles(archiveFiles("b", "BIG", content));
@@ -108,6 +138,11 @@ TEST(UnvorlakImages, SeriesOverThreeImages) {
     dir.write("d3.trd", trdImage({volumes[4], plainFile("README", "r")}));
 
     RunResult r = runBinary(unvorlakBinary(), dir, {"-p", "d1.trd", "d2.scl", "d3.trd"});
+    EXPECT_EQ(r.out, allData(content));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    // Every disk is found in any case, as the first one is.
+    r = runBinary(unvorlakBinary(), dir, {"-p", "D1.TRD", "d2.SCL", "D3.trd"});
     EXPECT_EQ(r.out, allData(content));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);

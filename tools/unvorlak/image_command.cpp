@@ -5,6 +5,7 @@
 #include "archive/archive_entries.h"
 #include "commands.h"
 #include "platform/console.h"
+#include "platform/file_replace.h"
 #include "platform/new_file.h"
 #include "platform/path.h"
 #include "platform/path_limits.h"
@@ -58,6 +59,11 @@ int writeDiskImage(UnvorlakRun& run, const UnvorlakOptions& options) {
     const bool toStandardOutput = std::strcmp(path, "-") == 0;
     if (toStandardOutput && standardOutputIsTerminal()) {
         errorPrint("\nError: standard output is a terminal; no disk image written there\n");
+        return UnvorlakStatus::WriteFailed;
+    }
+    // Refused before anything is said about the entries; writing checks again.
+    if (!toStandardOutput && !options.overwrite && inspectEntry(path).examined) {
+        errorPrint("\nError: %s exists (-o overwrites)\n", path);
         return UnvorlakStatus::WriteFailed;
     }
 

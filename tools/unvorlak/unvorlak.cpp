@@ -110,32 +110,22 @@ int reportRecovery(UnvorlakRun& run, bool silent) {
     return UnvorlakStatus::Done;
 }
 
-// "GAMES, TOOLS": the archives an image holds, by their internal names as typed after '/'.
-void listArchives(const ImageCatalogue& catalogue, const ImageArchiveList& list, char* text,
-                  std::size_t room) {
-    std::size_t used = 0;
-    text[0] = '\0';
-    for (std::size_t i = 0; i < list.count && used + 1 < room; ++i) {
-        char name[ImageEntryFileNameSize];
-        const std::size_t length = imageEntryFileName(catalogue.entries[list.entries[i]], name);
-        name[length - 3] = '\0'; // without ".$V"
-        used += static_cast<std::size_t>(
-            std::snprintf(text + used, room - used, "%s%s", i == 0 ? "" : ", ", name));
-    }
-}
-
 // Says that the image holds no archive of the name asked for, and which ones it holds.
 void printNoImageArchive(const ImageCatalogue& catalogue, const ImagePlace& place,
                          const ImageGatherResult& gathered) {
     const char* image = gathered.image;
     const ImageArchiveList& archives = gathered.archives;
     std::array<char, 2048> names{};
-    listArchives(catalogue, archives, names.data(), names.size());
+    imageArchiveNames(catalogue, archives, names);
     int wantedLength = static_cast<int>(InternalNameSize);
     while (wantedLength > 0 && place.name[static_cast<std::size_t>(wantedLength) - 1] == ' ')
         --wantedLength;
     if (archives.count == 0) {
         errorPrint("\nError: no archive in %s\n", image);
+    } else if (gathered.inOtherCase) {
+        errorPrint("\nError: no archive %.*s in %s; these differ from it only in case: %s\n",
+                   wantedLength, reinterpret_cast<const char*>(place.name.data()), image,
+                   names.data());
     } else if (place.named) {
         errorPrint("\nError: no archive %.*s in %s; it holds %s\n", wantedLength,
                    reinterpret_cast<const char*>(place.name.data()), image, names.data());
@@ -342,7 +332,18 @@ int runUnvorlak(int argc, const char* const* argv, UnvorlakRun& run) {
         return finish(UnvorlakStatus::NoArchive, product);
     }
     // The arguments after the archive: the further disks of a series in images, then NAMES.
-    const std::span<const char* const> following(options.patterns);
+    // The disks, like the first, may be typed in another case.
+    std::vector<const char*> arguments(options.patterns.begin(), options.patterns.end());
+    std::vector<PathBuffer> foundDisks(arguments.size());
+    if (isImageName(archive) || inImages(classifyArchive(archive, arguments))) {
+        const DisksLookup disks = lookUpFurtherDisks(arguments, foundDisks);
+        if (disks.outcome == LookupOutcome::Several) {
+            errorPrint("\nError: no disk image %s; these differ from it only in case: %s\n",
+                       arguments[disks.at], disks.candidates.data());
+            return finish(UnvorlakStatus::NoArchive, product);
+        }
+    }
+    const std::span<const char* const> following(arguments);
     const ArchiveSource source = classifyArchive(archive, following);
     run.choice = {following.subspan(source.moreImages), options.excluded, options.ignoreCase};
     const bool silent = options.quiet || dataOnStandardOutput(options);
