@@ -10,6 +10,7 @@
 #include "archive/archive_messages.h"
 #include "archive/archive_name.h"
 #include "commands.h"
+#include "disk_command.h"
 #include "help_text.h"
 #include "lost_report.h"
 #include "options.h"
@@ -167,6 +168,8 @@ int loadFromImages(UnvorlakRun& run, const ImagePlace& place, std::span<const ch
                    imageTroubleText(gathered.why).data());
         return static_cast<int>(ErrorCode::CantOpenArchive);
     case ImageGather::NoArchive:
+        if (gathered.archives.count == 0 && !place.named && more.empty())
+            return UnvorlakStatus::PlainDisk;
         printNoImageArchive(run.imageBuffer.catalogue, place, gathered);
         return UnvorlakStatus::NoArchive;
     }
@@ -347,7 +350,9 @@ int runUnvorlak(int argc, const char* const* argv, UnvorlakRun& run) {
     run.choice = {following.subspan(source.moreImages), options.excluded, options.ignoreCase};
     const bool silent = options.quiet || dataOnStandardOutput(options);
     if (int status = loadArchive(run, archive, source, following, silent);
-        status != UnvorlakStatus::Done) {
+        status == UnvorlakStatus::PlainDisk) {
+        return finish(runPlainDisk(run, options, source.place.image.data()), product);
+    } else if (status != UnvorlakStatus::Done) {
         return finish(status, product);
     }
     bool lostChosen = false;
@@ -364,6 +369,7 @@ int runUnvorlak(int argc, const char* const* argv, UnvorlakRun& run) {
     case Command::Pipe: status = pipeEntries(run, options); break;
     case Command::Trd:
     case Command::Scl: status = writeDiskImage(run, options); break;
+    case Command::Show: status = showEntries(run, options); break;
     }
     return finish(withDamage(run, worse(status, selection)), product);
 }
