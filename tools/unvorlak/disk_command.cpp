@@ -238,7 +238,7 @@ int runPlainDisk(UnvorlakRun& run, const UnvorlakOptions& options, const char* p
     case Command::Test:
     case Command::Trd:
     case Command::Scl:
-        errorPrint("\nError: no archive in %s (unvorlak -l %s lists its files)\n", path, path);
+        errorPrint("\nError: no archive in %s\n", path);
         return UnvorlakStatus::NoArchive;
     default: break;
     }

@@ -348,7 +348,9 @@ int runUnvorlak(int argc, const char* const* argv, UnvorlakRun& run) {
     const std::span<const char* const> following(options.patterns);
     const ArchiveSource source = classifyArchive(archive, following);
     run.choice = {following.subspan(source.moreImages), options.excluded, options.ignoreCase};
-    const bool silent = options.quiet || dataOnStandardOutput(options);
+    // A listing shown is text another program may read: no heading of the archive before it.
+    const bool silent =
+        options.quiet || dataOnStandardOutput(options) || options.command == Command::Show;
     if (int status = loadArchive(run, archive, source, following, silent);
         status == UnvorlakStatus::PlainDisk) {
         return finish(runPlainDisk(run, options, source.place.image.data()), product);
