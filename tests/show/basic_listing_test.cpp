@@ -185,6 +185,55 @@ TEST(BasicListing, BytesZmakebasNeverWrites) {
     }
 }
 
+// A tape block: its length, the flag byte, the bytes, and the XOR of flag and bytes.
+std::string tapeBlock(std::uint8_t flag, const Bytes& bytes) {
+    std::string block(1, static_cast<char>(flag));
+    std::uint8_t check = flag;
+    for (const std::uint8_t byte : bytes) {
+        block += static_cast<char>(byte);
+        check ^= byte;
+    }
+    block += static_cast<char>(check);
+    const std::size_t n = block.size();
+    return std::string{static_cast<char>(n & 0xFF), static_cast<char>(n >> 8)} + block;
+}
+
+// A program followed by its variables (a number, a string, a FOR loop's control variable), on a
+// tape as a Spectrum saves it: listbasic lists the program alone, as we do.
+TEST(BasicListing, VariablesAfterTheProgramAreNoLines) {
+    const Tools tools;
+    if (tools.listbasic.empty()) GTEST_SKIP() << "listbasic (fuse-emulator-utils) is not installed";
+    const Bytes program =
+        line(10, Bytes{0xEB, 'i', '=', '1', 0x0E, 0, 0, 1, 0, 0, 0xCC, '2', 0x0E, 0, 0, 2, 0, 0}) +
+        line(20, Bytes{0xF3, 'i'});
+    const Bytes variables = Bytes{0x61, 0, 0, 5, 0, 0} + Bytes{0x42, 3, 0, 'a', 'b', 'c'} +
+                            Bytes{0xE9, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 20, 0, 1} +
+                            Bytes{0x80};
+    const Bytes data = program + variables;
+    const std::size_t n = data.size();
+    const Bytes header = Bytes{0, 'p', 'r', 'o', 'g', ' ', ' ', ' ', ' ', ' ', ' '} +
+                         Bytes{static_cast<std::uint8_t>(n),
+                               static_cast<std::uint8_t>(n >> 8),
+                               10,
+                               0,
+                               static_cast<std::uint8_t>(program.size()),
+                               0};
+    TempDir dir;
+    dir.write("p.tap", tapeBlock(0x00, header) + tapeBlock(0xFF, data));
+    const RunResult listed = runBinary(tools.listbasic, dir, {"p.tap"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+
+    HobetaFields fields;
+    fields.type = 'B';
+    fields.start = static_cast<std::uint16_t>(n);
+    fields.length = static_cast<std::uint16_t>(program.size());
+    const BasicParts parts = basicParts({fields, data});
+    EXPECT_EQ(parts.variables.size(), variables.size());
+    const std::string ours = listing(Bytes(parts.program.begin(), parts.program.end()));
+    EXPECT_EQ(ours, "   10 FOR i=1 TO 2\n   20 NEXT i\n");
+    EXPECT_EQ(listed.out, ours);
+}
+
 TEST(BasicListing, CutProgramListedAsFarAsItGoes) {
     const Bytes whole = line(10, Bytes{0xFB}) + line(20, Bytes{0xF5, '"', 'a', 'b', '"'});
     const struct {
