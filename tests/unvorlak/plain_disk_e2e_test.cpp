@@ -129,18 +129,30 @@ TEST(UnvorlakPlainDisk, RawDataNamesAndRefusals) {
          "\x01\x02\x03\x04\x05",
          11,
          {}},
+        {"an empty disk",
+         {"-l", "empty.trd"},
+         "Disk: empty.trd, no archive on it: its own TR-DOS files, label \"EMPTY   \"\n"
+         "Start Length Sec Trk/Sc         File\n"
+         "----- ------ --- ------ ------- ------------------\n"
+         "             ---                ------------------\n"
+         "0 files, 0 sectors; the disk has 2544 sectors free\n",
+         0,
+         {}},
+        {"nothing to extract from an empty disk", {"-q", "empty.trd"}, "", 11, {}},
         {"no archive to test", {"-t", "disk.trd"}, "", 10, {}},
         {"no archive to copy", {"--scl", "copy.scl", "disk.trd"}, "", 10, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Disks fresh;
+        fresh.dir.write("empty.trd", trdImage({}, "EMPTY"));
         const RunResult r = runUnvorlak(fresh.dir, c.args);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.status, c.status) << r.err;
         FileMap expected = c.made;
         expected["disk.trd"] = fresh.dir.read("disk.trd");
         expected["disk.scl"] = fresh.dir.read("disk.scl");
+        expected["empty.trd"] = fresh.dir.read("empty.trd");
         expectFiles(fresh.dir, expected);
     }
     const RunResult r = runUnvorlak(d.dir, {"-t", "disk.trd"});

@@ -79,9 +79,10 @@ int selectFiles(UnvorlakRun& run, bool withDeleted) {
         errorPrint("Warning: no file matches -x %s\n", choice.excluded[p]);
         unmatched = true;
     }
-    if (run.selectedCount == 0 && !unmatched) errorPrint("Warning: no file selected\n");
-    return unmatched || run.selectedCount == 0 ? UnvorlakStatus::NothingMatches
-                                               : UnvorlakStatus::Done;
+    // An empty disk is listed as one; there is nothing to choose from.
+    const bool nothingLeft = run.selectedCount == 0 && (catalogue.count > 0 || !withDeleted);
+    if (nothingLeft && !unmatched) errorPrint("Warning: no file selected\n");
+    return unmatched || nothingLeft ? UnvorlakStatus::NothingMatches : UnvorlakStatus::Done;
 }
 
 // The sectors the files take and the free ones: on a .trd up to the sector after the last file
@@ -245,7 +246,7 @@ int runPlainDisk(UnvorlakRun& run, const UnvorlakOptions& options, const char* p
     const char* const images[] = {path};
     findImageFiles(path, {}, images, run.files);
     const int selection = selectFiles(run, options.command == Command::List);
-    if (run.selectedCount == 0) return selection;
+    if (run.selectedCount == 0 && selection != UnvorlakStatus::Done) return selection;
     int status = UnvorlakStatus::Done;
     switch (options.command) {
     case Command::List: status = listFiles(run, options, path); break;
