@@ -172,7 +172,7 @@ TEST(UnvorlakOptions, UnusableCommandLines) {
         {{"-x", "A*", "games"}, "no archive named"}, // -x takes every name up to an option
         {{"-v", "-t", "games"}, "options -v and -t exclude each other"},
         {{"-t", "-v", "games"}, "options -t and -v exclude each other"},
-        {{"-v", "-d", "o", "games"}, "option -d applies to extraction only, not to -v"},
+        {{"-v", "-d", "o", "games"}, "option -d applies to extraction and --show only, not to -v"},
         {{"-lz", "games"}, "unknown option -z"},
         {{"--frobnicate", "games"}, "unknown option --frobnicate"},
         {{"--help=yes"}, "option --help takes no value"},
@@ -183,7 +183,8 @@ TEST(UnvorlakOptions, UnusableCommandLines) {
         {{"-l", "-t", "games"}, "options -l and -t exclude each other"},
         {{"-p", "--trd", "x.trd", "games"}, "options -p and --trd exclude each other"},
         {{"--trd", "a", "--scl", "b", "games"}, "options --trd and --scl exclude each other"},
-        {{"-l", "-d", "out", "games"}, "option -d applies to extraction only, not to -l"},
+        {{"-l", "-d", "out", "games"},
+         "option -d applies to extraction and --show only, not to -l"},
         {{"--show=yes", "games"}, "option --show takes no value"},
         {{"-l", "--show", "games"}, "options -l and --show exclude each other"},
         {{"-q"}, "no archive named"},

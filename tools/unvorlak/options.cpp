@@ -171,7 +171,8 @@ ParseResult parseOptions(int argc, const char* const* argv, UnvorlakOptions& opt
     }
     if (options.directory != nullptr && options.command != Command::Extract &&
         options.command != Command::Show) {
-        unusable(scan, "option -d applies to extraction only, not to %s", scan.commandText);
+        unusable(scan, "option -d applies to extraction and --show only, not to %s",
+                 scan.commandText);
     }
     return scan.result;
 }
