@@ -21,6 +21,7 @@ int testEntries(UnvorlakRun& run, const UnvorlakOptions& options);
 int extractEntries(UnvorlakRun& run, const UnvorlakOptions& options);
 int pipeEntries(UnvorlakRun& run, const UnvorlakOptions& options);
 int writeDiskImage(UnvorlakRun& run, const UnvorlakOptions& options);
+int showEntries(UnvorlakRun& run, const UnvorlakOptions& options);
 
 // consolePrint or errorPrint.
 using PrintFunction = void (*)(const char* format, ...);

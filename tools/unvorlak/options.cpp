@@ -16,6 +16,7 @@ const char* commandOption(Command command) {
     case Command::Pipe: return "-p";
     case Command::Trd: return "--trd";
     case Command::Scl: return "--scl";
+    case Command::Show: return "--show";
     }
     return "";
 }
@@ -116,6 +117,10 @@ bool scanLong(Scan& scan, const char* text, int& index, int argc, const char* co
         }
         return true;
     }
+    if (is("show")) {
+        if (equals != nullptr) return unusable(scan, "option --show takes no value");
+        return setCommand(scan, Command::Show);
+    }
     if (is("trd") || is("scl")) {
         const char* option = is("trd") ? "--trd" : "--scl";
         if (!setCommand(scan, is("trd") ? Command::Trd : Command::Scl)) return false;
@@ -164,8 +169,10 @@ ParseResult parseOptions(int argc, const char* const* argv, UnvorlakOptions& opt
         unusable(scan, "no archive named");
         return scan.result;
     }
-    if (options.directory != nullptr && options.command != Command::Extract) {
-        unusable(scan, "option -d applies to extraction only, not to %s", scan.commandText);
+    if (options.directory != nullptr && options.command != Command::Extract &&
+        options.command != Command::Show) {
+        unusable(scan, "option -d applies to extraction and --show only, not to %s",
+                 scan.commandText);
     }
     return scan.result;
 }

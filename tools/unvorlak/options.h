@@ -15,12 +15,13 @@ enum class Command : std::uint8_t {
     Pipe,    // -p: raw data to standard output
     Trd,     // --trd FILE
     Scl,     // --scl FILE
+    Show,    // --show: screens as pictures, BASIC programs as listings
 };
 
 struct UnvorlakOptions {
     Command command = Command::Extract;
     const char* archive = nullptr;     // the first argument that is not an option
-    const char* directory = nullptr;   // -d DIR
+    const char* directory = nullptr;   // -d DIR: where extracted files (or pictures) go
     const char* imagePath = nullptr;   // the FILE of --trd or --scl
     bool overwrite = false;            // -o; -n sets it back
     bool quiet = false;                // -q

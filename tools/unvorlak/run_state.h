@@ -16,6 +16,7 @@
 #include "recover/recovery.h"
 #include "recover/source_files.h"
 #include "recover/volume_set.h"
+#include "show/screen_png.h"
 
 namespace vorlak {
 
@@ -27,7 +28,8 @@ constexpr int NothingMatches = 11;
 constexpr int Damaged = 12;
 constexpr int WriteFailed = 13;
 constexpr int DiskFull = 14;
-constexpr int Unusable = -1; // 255 to the shell
+constexpr int Unusable = -1;  // 255 to the shell
+constexpr int PlainDisk = -2; // not returned: the disk image holds files but no archive
 } // namespace UnvorlakStatus
 
 // The entries the command line chooses: NAMES (the arguments after the archive and the further
@@ -52,6 +54,7 @@ struct UnvorlakRun {
     // An extracted file: its Hobeta header, then its data in whole sectors.
     std::array<std::uint8_t, HobetaHeaderSize + MaxEntrySize> file{};
     DiskImage disk;
+    ShowBuffers show;        // --show: a screen's picture and its PNG
     MessageBuffer message{}; // the text of an outcome being reported
 };
 

@@ -10,6 +10,7 @@
 #include "archive/archive_messages.h"
 #include "archive/archive_name.h"
 #include "commands.h"
+#include "disk_command.h"
 #include "help_text.h"
 #include "lost_report.h"
 #include "options.h"
@@ -157,6 +158,8 @@ int loadFromImages(UnvorlakRun& run, const ImagePlace& place, std::span<const ch
                    imageTroubleText(gathered.why).data());
         return static_cast<int>(ErrorCode::CantOpenArchive);
     case ImageGather::NoArchive:
+        if (gathered.archives.count == 0 && !place.named && more.empty())
+            return UnvorlakStatus::PlainDisk;
         printNoImageArchive(run.imageBuffer.catalogue, place, gathered);
         return UnvorlakStatus::NoArchive;
     }
@@ -346,9 +349,13 @@ int runUnvorlak(int argc, const char* const* argv, UnvorlakRun& run) {
     const std::span<const char* const> following(arguments);
     const ArchiveSource source = classifyArchive(archive, following);
     run.choice = {following.subspan(source.moreImages), options.excluded, options.ignoreCase};
-    const bool silent = options.quiet || dataOnStandardOutput(options);
+    // A listing shown is text another program may read: no heading of the archive before it.
+    const bool silent =
+        options.quiet || dataOnStandardOutput(options) || options.command == Command::Show;
     if (int status = loadArchive(run, archive, source, following, silent);
-        status != UnvorlakStatus::Done) {
+        status == UnvorlakStatus::PlainDisk) {
+        return finish(runPlainDisk(run, options, source.place.image.data()), product);
+    } else if (status != UnvorlakStatus::Done) {
         return finish(status, product);
     }
     bool lostChosen = false;
@@ -365,6 +372,7 @@ int runUnvorlak(int argc, const char* const* argv, UnvorlakRun& run) {
     case Command::Pipe: status = pipeEntries(run, options); break;
     case Command::Trd:
     case Command::Scl: status = writeDiskImage(run, options); break;
+    case Command::Show: status = showEntries(run, options); break;
     }
     return finish(withDamage(run, worse(status, selection)), product);
 }
