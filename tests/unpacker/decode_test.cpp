@@ -222,7 +222,8 @@ TEST(UnpackerDecode, EdgesOfTheContract) {
 }
 
 TEST(UnpackerDecode, CodeFitsItsPlace) {
-    EXPECT_LE(unpackerCode().size(), 2048u);
+    // Above the code come the UDGs, which the unpacker leaves alone.
+    EXPECT_LE(kUnpackerStart + unpackerCode().size(), 0xFF58u);
     EXPECT_EQ(unpackerCode()[0], 0xC3); // JP decode
     EXPECT_EQ(unpackerCode()[3], 0xC3); // JP extract
     EXPECT_EQ(unpackerCode()[6], 0xC3); // JP extract for BASIC
