@@ -41,6 +41,7 @@ struct Decoded {
 Decoded decodeOnZ80(const std::vector<std::uint8_t>& stream, std::uint32_t unpackedSize,
                     std::uint8_t flags) {
     auto rig = std::make_unique<Z80Rig>();
+    rig->stackRoom = 64; // the decoder's frame and calls, all of its stack
     const std::uint32_t streamAt = Destination + unpackedSize;
     EXPECT_LE(streamAt + stream.size(), kUnpackerStart) << "the test's buffers overlap the code";
     std::fill_n(rig->memory.begin() + Destination, unpackedSize, 0xEE);

@@ -270,3 +270,41 @@ TEST(UnpackerExtract, NoArchiveOnTheDisk) {
 
 } // namespace
 } // namespace vorlak
+
+namespace vorlak {
+namespace {
+
+// Bytes of the archive changed at random, headers included: every run ends within bounds with
+// the outcome done or damaged, writes only whole files whose CRC checked, and keeps the system
+// sector consistent with the catalogue.
+TEST(UnpackerExtract, DamagedArchivesStayInBounds) {
+    const std::uint64_t seed = 0x5EC7;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    TempDir dir;
+    const FileMap files = {
+        {"a.txt", text(3000, 14)}, {"b.bin", noise(700, 15)}, {"c.txt", text(9000, 16)}};
+    const Bytes clean = vorlakDisk(dir, files);
+    const std::size_t archive = (clean[15] * 16u + clean[14]) * Sector;
+    const unsigned length = le16(clean, 11);
+    std::mt19937_64 random(seed);
+    for (int round = 0; round < 40; ++round) {
+        Bytes disk = clean;
+        for (int n = 1 + static_cast<int>(random() % 3); n > 0; --n) {
+            disk[archive + random() % length] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+        }
+        const Bytes before = disk;
+        const Extraction run = extract(disk);
+        ASSERT_EQ(run.outcome.fault, "") << "round " << round;
+        EXPECT_TRUE(run.outcome.a() == kUnpackerDone || run.outcome.a() == kUnpackerDamaged)
+            << "round " << round << ": outcome " << int{run.outcome.a()};
+        const unsigned written = disk[FileCount] - before[FileCount];
+        EXPECT_EQ(run.outcome.registers.bc, written) << "round " << round;
+        unsigned sectors = 0;
+        for (unsigned i = before[FileCount]; i < disk[FileCount]; ++i) sectors += disk[i * 16 + 13];
+        EXPECT_EQ(firstFree(disk), firstFree(before) + sectors) << "round " << round;
+        EXPECT_EQ(le16(disk, FreeCount), le16(before, FreeCount) - sectors) << "round " << round;
+    }
+}
+
+} // namespace
+} // namespace vorlak
