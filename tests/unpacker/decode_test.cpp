@@ -182,11 +182,14 @@ TEST(UnpackerDecode, RandomStreamsStayInBounds) {
     std::mt19937_64 random(seed);
     int valid = 0;
     for (int round = 0; round < 300; ++round) {
-        std::vector<std::uint8_t> stream(random() % 600);
+        // Sizes around what the stream's bits can describe, so that many streams are valid;
+        // every third round in the 8K mode.
+        const bool wide = round % 3 == 2;
+        std::vector<std::uint8_t> stream(wide ? 3000 + random() % 2000 : random() % 600);
         for (std::uint8_t& b : stream) b = static_cast<std::uint8_t>(random());
-        const auto size = static_cast<std::uint32_t>(random() % 3000);
-        const auto flags = static_cast<std::uint8_t>(random() % 2);
-        const std::uint32_t unpacked = (round % 3 == 2) ? size + 5632 : size;
+        const auto flags = static_cast<std::uint8_t>(wide || random() % 2 == 1);
+        const auto unpacked =
+            static_cast<std::uint32_t>(wide ? 5632 + random() % 1000 : random() % 1200);
         const Decoded d = decodeOnZ80(stream, unpacked, flags);
         ASSERT_EQ(d.outcome.fault, "") << "round " << round;
         ASSERT_TRUE(d.outcome.returned);
