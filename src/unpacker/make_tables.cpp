@@ -47,6 +47,8 @@ template <std::size_t N> bool invertedCodesAreCanonical(const CodeSet<N>& set) {
     return true;
 }
 
+// A set whose lengths never fall as the symbols rise lists its symbols in order, 0 to N - 1:
+// those sets all point into one shared list, "identity".
 template <std::size_t N> void writeSet(std::FILE* out, const char* name, const CodeSet<N>& set) {
     std::uint32_t shortest = MaxCodeLength, longest = 0;
     for (std::uint8_t l : set.bitLength) {
@@ -63,6 +65,12 @@ template <std::size_t N> void writeSet(std::FILE* out, const char* name, const C
             ++count;
         }
         std::fprintf(out, "        DB %u\n        DW %s_syms+%zu\n", count, name, list.size());
+    }
+    bool identity = true;
+    for (std::size_t i = 0; i < list.size(); ++i) identity = identity && list[i] == i;
+    if (identity && N == SymbolCount) {
+        std::fprintf(out, "%s_syms equ identity\n", name);
+        return;
     }
     std::fprintf(out, "%s_syms:\n", name);
     for (std::size_t i = 0; i < list.size(); i += 16) {
@@ -105,6 +113,15 @@ int main(int argc, char** argv) {
         const ModeParameters& p = ModeTable[i];
         std::fprintf(out, "        DB %u,%u,%u\n        DW %s_dist_set,%s_len_set\n",
                      p.codedLiterals ? 1u : 0u, p.rawDistanceBits, p.minMatch, names[i], names[i]);
+    }
+    std::fprintf(out, "identity:\n");
+    for (unsigned i = 0; i < SymbolCount; i += 16) {
+        std::string line = "        DB ";
+        for (unsigned j = i; j < i + 16; ++j) {
+            if (j != i) line += ',';
+            line += std::to_string(j);
+        }
+        std::fprintf(out, "%s\n", line.c_str());
     }
     writeSet(out, "lit", LiteralCodes);
     for (std::size_t i = 0; i < ModeCodes.size(); ++i) {
