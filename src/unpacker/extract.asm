@@ -155,6 +155,13 @@ entry:
         or a
         sbc hl,de
         jr c,entry_full
+        call first_free         ; and those sectors lie on the disk
+        add hl,de
+        ex de,hl
+        call disk_size
+        or a
+        sbc hl,de
+        jr c,entry_full
         ld a,(V_HDR+H_METHOD)
         or a
         jr z,entry_write
@@ -385,6 +392,9 @@ find_archive_follower:
         cp 10
         jr nc,find_archive_end
 find_archive_add:
+        call file_on_disk       ; a volume off the disk ends the archive there
+        jr c,find_archive_end
+        ld a,(V_NVOLS)
         ld e,a
         ld d,0
         push hl
@@ -614,17 +624,7 @@ write_data:
         ld hl,0FFFFh
         ld (V_CRC),hl
         ld (V_CRC+2),hl
-        ld a,(SYS+S_FREE+1)
-        ld l,a
-        ld h,0
-        add hl,hl
-        add hl,hl
-        add hl,hl
-        add hl,hl
-        ld a,(SYS+S_FREE)
-        ld e,a
-        ld d,0
-        add hl,de
+        call first_free
         ld (V_FIRST),hl
         ld (V_WLIN),hl
         ld hl,HIST
@@ -836,6 +836,81 @@ flush_slide:
         sbc hl,de
         ld (V_WPTR),hl
         ld de,OUTB
+        ret
+
+; first_free: HL = the first free sector, counted from track 0 sector 0; keeps DE.
+first_free:
+        push de
+        ld a,(SYS+S_FREE+1)
+        ld l,a
+        ld h,0
+        add hl,hl
+        add hl,hl
+        add hl,hl
+        add hl,hl
+        ld a,(SYS+S_FREE)
+        ld e,a
+        ld d,0
+        add hl,de
+        pop de
+        ret
+
+; disk_size: HL = the sectors of the disk, by the system sector's disk type.
+disk_size:
+        ld a,(SYS+227)
+        ld hl,2560              ; 80 tracks, two sides
+        cp 16h
+        ret z
+        ld hl,640               ; 40 tracks, one side
+        cp 19h
+        ret z
+        ld hl,1280
+        ret
+
+; file_on_disk: carry when the file of catalogue entry HL does not lie wholly on the disk or
+; its length needs more than its sectors; keeps BC and HL.
+file_on_disk:
+        push hl
+        push bc
+        ld de,H_LENGTH
+        add hl,de
+        ld e,(hl)
+        inc hl
+        ld d,(hl)
+        inc hl
+        ld b,(hl)               ; sectors
+        inc hl
+        ld c,(hl)               ; first sector
+        inc hl
+        ld l,(hl)               ; first track
+        ld h,0
+        add hl,hl
+        add hl,hl
+        add hl,hl
+        add hl,hl
+        ld a,c
+        ld c,b
+        ld b,0
+        add a,l
+        ld l,a
+        jr nc,file_on_disk_first
+        inc h
+file_on_disk_first:
+        add hl,bc               ; the sector after the file
+        push de
+        ex de,hl
+        call disk_size
+        or a
+        sbc hl,de
+        pop de
+        jr c,file_on_disk_out
+        ld h,c                  ; sectors * 256 against the length
+        ld l,0
+        or a
+        sbc hl,de
+file_on_disk_out:
+        pop bc
+        pop hl
         ret
 
 ; disk: TR-DOS sector function A (5 read, 6 write) on B sectors from track D, sector E, with

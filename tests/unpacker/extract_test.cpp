@@ -308,3 +308,37 @@ TEST(UnpackerExtract, DamagedArchivesStayInBounds) {
 
 } // namespace
 } // namespace vorlak
+
+namespace vorlak {
+namespace {
+
+// A catalogue or system sector that points past the disk's last sector: the extraction reads
+// and writes nothing there.
+TEST(UnpackerExtract, NothingPastTheDisksEnd) {
+    TempDir dir;
+    const Bytes clean = vorlakDisk(dir, {{"a.txt", text(5000, 17)}});
+    struct Case {
+        const char* name;
+        std::size_t at;
+        std::uint8_t value;
+        std::uint8_t outcome;
+    };
+    const Case cases[] = {
+        {"the archive's first track is off the disk", 15, 200, kUnpackerNoArchive},
+        {"the archive holds more than its sectors", 13, 1, kUnpackerNoArchive},
+        {"the first free sector is the disk's last", FreeTrack, 159, kUnpackerDiskFull},
+    };
+    for (const Case& c : cases) {
+        Bytes disk = clean;
+        disk[c.at] = c.value;
+        if (c.at == FreeTrack) disk[FreeSector] = 15;
+        const Bytes before = disk;
+        const Extraction run = extract(disk);
+        EXPECT_EQ(run.outcome.a(), c.outcome) << c.name;
+        EXPECT_EQ(run.outcome.registers.bc, 0) << c.name;
+        EXPECT_TRUE(disk == before) << c.name;
+    }
+}
+
+} // namespace
+} // namespace vorlak
