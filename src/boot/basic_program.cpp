@@ -60,13 +60,13 @@ struct Writer {
 };
 
 // The length of the text from at that spells keyword (letters in any case; a space in the
-// keyword stands for any number of spaces, none included), or 0. A keyword ending in a letter
-// does not match the start of a longer word.
+// keyword may be left out), or 0. A keyword ending in a letter does not match the start of a
+// longer word.
 std::size_t keywordLength(std::string_view text, std::size_t at, std::string_view keyword) {
     std::size_t i = at;
     for (const char k : keyword) {
         if (k == ' ') {
-            while (i < text.size() && text[i] == ' ') ++i;
+            if (i < text.size() && text[i] == ' ') ++i;
             continue;
         }
         if (i >= text.size() || upper(text[i]) != k) return 0;
@@ -77,10 +77,12 @@ std::size_t keywordLength(std::string_view text, std::size_t at, std::string_vie
 }
 
 // The longest keyword at the text's position, as its token, and its length in the text.
-std::uint8_t matchKeyword(std::string_view text, std::size_t at, std::size_t& length) {
+// Inside a name only the operators (<=, >=, <>) can start.
+std::uint8_t matchKeyword(std::string_view text, std::size_t at, bool inWord, std::size_t& length) {
     std::uint8_t token = 0;
     length = 0;
     for (std::size_t k = 0; k < Keywords.size(); ++k) {
+        if (inWord && isLetter(Keywords[k].front())) continue;
         const std::size_t n = keywordLength(text, at, Keywords[k]);
         if (n > length) {
             length = n;
@@ -158,21 +160,23 @@ BasicOutcome putStatements(std::string_view text, Writer& w) {
             inWord = false;
             continue;
         }
-        if (!inWord) {
-            std::size_t length = 0;
-            const std::uint8_t token = matchKeyword(text, i, length);
-            if (token == TokenBin || token == TokenDefFn) return BasicOutcome::Unsupported;
-            if (token != 0) {
-                w.put(token);
-                i += length;
-                if (token == TokenRem) {
-                    while (i < text.size() && text[i] == ' ') ++i;
-                    while (i < text.size()) {
-                        if (!putLiteral(text, i, w)) return BasicOutcome::Unsupported;
-                    }
+        std::size_t length = 0;
+        const std::uint8_t token = matchKeyword(text, i, inWord, length);
+        if (token == TokenBin || token == TokenDefFn) return BasicOutcome::Unsupported;
+        if (token != 0) {
+            w.put(token);
+            i += length;
+            inWord = false;
+            if (token == TokenRem) {
+                // The space that separates REM from its text is not part of the text.
+                if (i < text.size() && text[i] == ' ') ++i;
+                while (i < text.size()) {
+                    if (!putLiteral(text, i, w)) return BasicOutcome::Unsupported;
                 }
-                continue;
             }
+            continue;
+        }
+        if (!inWord) {
             if (isDigit(c) || c == '.') {
                 std::uint32_t value = 0;
                 for (; i < text.size() && isDigit(text[i]); ++i) {

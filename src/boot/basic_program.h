@@ -3,10 +3,10 @@
 // the Debian tool zmakebas, in the part of its language a small loader needs:
 //   - one line of BASIC per text line, opening with its number; blank lines and lines that
 //     start with '#' are skipped;
-//   - keywords in any case (spaces inside GO TO, GO SUB, OPEN #, CLOSE # optional), the
-//     operators <=, >=, <>, variables, integer literals 0 to 65535, strings in quotes;
+//   - keywords in any case (the space inside GO TO, GO SUB, DEF FN, OPEN #, CLOSE # may be
+//     left out), the operators <=, >=, <>, variables, integer literals 0 to 65535, strings;
 //   - spaces outside strings and REM text are dropped, as the Spectrum's own editor stores
-//     them; the text of a REM is kept as it stands;
+//     them; the text of a REM (after the one space that follows REM) is kept as it stands;
 //   - escapes in strings and REM text: \{n} (decimal or 0x hex) for byte n, \\ for '\', and a
 //     backquote for the pound sign.
 // Anything outside that part (fractions, exponents, BIN, DEF FN, other escapes) is refused

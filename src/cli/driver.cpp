@@ -232,8 +232,10 @@ int runVorlak(int argc, const char* const* argv) {
     if (line.boot) {
         if (added || opened.outcome == OpenOutcome::Loaded)
             return finish(writeWithBoot(run, added));
-        consolePrint("\nError: nothing to do! %s holds no archive %8.8s to unpack\n",
-                     run.disk.place.image.data(),
+        int nameLength = static_cast<int>(archive.internalName.size());
+        while (nameLength > 0 && archive.internalName[nameLength - 1] == ' ') --nameLength;
+        consolePrint("\nError: nothing to do! %s holds no archive %.*s to unpack\n",
+                     run.disk.place.image.data(), nameLength,
                      reinterpret_cast<const char*>(archive.internalName.data()));
         return finish(StatusNothingToDo);
     }
