@@ -155,7 +155,8 @@ int runVorlak(int argc, const char* const* argv) {
         return finish(StatusFailed);
     }
     static const char* const DefaultPattern = "*.$*";
-    if (line.filePatterns.empty()) line.filePatterns.push_back(DefaultPattern);
+    // -boot alone puts the boot files beside the archive the image holds, and adds nothing.
+    if (line.filePatterns.empty() && !line.boot) line.filePatterns.push_back(DefaultPattern);
 
     RunState& run = runState();
     ArchiveState& archive = run.archive;

@@ -177,14 +177,13 @@ TEST(BootRun, RefreshesMoveNothingAndAnUpToDateDiskIsNotWritten) {
         r = runUnvorlak(dir, {"-t", image});
         EXPECT_EQ(r.status, 0) << r.out << r.err;
 
-        // No files: in a folder with nothing to add, the disk is up to date and not written.
-        TempDir bare;
-        bare.write(image, bytes);
-        r = runVorlak(bare, {"-boot", image + "/GAMES"});
+        // No files: nothing is added (not even the Hobeta files of the folder), the disk is up
+        // to date and is not written.
+        r = runVorlak(dir, {"-boot", image + "/GAMES"});
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_EQ(r.out, Banner + "\nSearching Vorlak archive: GAMES   \n\n\nBoot files on " +
                              image + " are up to date\n");
-        EXPECT_EQ(bare.read(image), bytes);
+        EXPECT_EQ(dir.read(image), bytes);
 
         // An older program of ours of the same size is refreshed in place; nothing else changes.
         const std::size_t at = bytes.find(e.program);
@@ -192,11 +191,11 @@ TEST(BootRun, RefreshesMoveNothingAndAnUpToDateDiskIsNotWritten) {
         std::string old = bytes;
         old[at + 20] ^= 0x55;
         if (image == "d.scl") putLe32(old, old.size() - 4, sclByteSum(old, old.size() - 4));
-        bare.write(image, old);
-        r = runVorlak(bare, {"-boot", image + "/GAMES"});
+        dir.write(image, old);
+        r = runVorlak(dir, {"-boot", image + "/GAMES"});
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_TRUE(r.out.ends_with(written(image))) << r.out;
-        EXPECT_EQ(bare.read(image), bytes);
+        EXPECT_EQ(dir.read(image), bytes);
     }
 }
 
@@ -240,8 +239,8 @@ TEST(BootRun, RunsThatWriteNothing) {
          255,
          {},
          true},
-        {"no archive on the disk and nothing added",
-         {},
+        {"no archive on the disk and no files (the folder's are not taken)",
+         game,
          {"-BOOT", "d.trd/GAMES"},
          Banner + creating + "\nError: nothing to do! d.trd holds no archive GAMES to unpack\n",
          10,
