@@ -35,6 +35,19 @@ std::size_t findLive(const ImageCatalogue& catalogue, const Name& name, std::uin
     return catalogue.count;
 }
 
+// True when no other entry's sectors share one with entry at: a damaged .trd may hold files
+// that overlap, and rewriting such a file in place would change the other.
+bool standsAlone(const ImageCatalogue& catalogue, std::size_t at) {
+    const ImageEntry& entry = catalogue.entries[at];
+    for (std::size_t i = 0; i < catalogue.count; ++i) {
+        const ImageEntry& other = catalogue.entries[i];
+        if (i != at && other.dataOffset < entry.dataOffset + entry.dataSize &&
+            entry.dataOffset < other.dataOffset + other.dataSize)
+            return false;
+    }
+    return true;
+}
+
 struct Placed {
     HobetaFields fields;
     std::span<const std::uint8_t> data; // fields.sectors x 256 bytes
@@ -120,27 +133,39 @@ BootPlacement placeBootFiles(const DiskBytes& disk, ImageFormat format, const Bo
     };
     constexpr std::size_t OurCount = std::size(ours);
 
-    std::array<std::uint8_t, OurCount> removed{};
+    // Every live copy of a file of ours goes but the first, which is refreshed where it is
+    // when the new one takes as many sectors: TR-DOS loads the first copy it finds.
+    std::array<std::uint8_t, DiskMaxFiles> removed{};
     std::size_t removedCount = 0;
     std::array<MemoryVolume, OurCount> added{};
     std::size_t addedCount = 0;
     std::array<bool, OurCount> inPlace{};
     for (std::size_t k = 0; k < OurCount; ++k) {
         const Placed& file = ours[k];
-        const std::size_t at = findLive(catalogue, file.fields.name, file.fields.type);
-        if (at < catalogue.count) {
-            const ImageEntry& entry = catalogue.entries[at];
-            if (file.isBoot && !isOurBootProgram(imageEntryData(disk.content(), entry))) {
-                placement.bootKept = true;
+        std::array<std::uint8_t, DiskMaxFiles> copies{};
+        std::size_t copyCount = 0;
+        bool theirs = false;
+        for (std::size_t i = 0; i < catalogue.count; ++i) {
+            const ImageEntry& entry = catalogue.entries[i];
+            if (entry.deleted || entry.type != file.fields.type || entry.name != file.fields.name)
                 continue;
-            }
-            if (entry.sectors == file.fields.sectors) {
-                inPlace[k] = true;
-                continue;
-            }
-            removed[removedCount++] = static_cast<std::uint8_t>(at);
+            copies[copyCount++] = static_cast<std::uint8_t>(i);
+            if (file.isBoot && !isOurBootProgram(imageEntryData(disk.content(), entry)))
+                theirs = true;
         }
-        added[addedCount++] = {makeHobetaHeader(file.fields), file.data};
+        // A disk with a boot of its own keeps every boot it has: which one runs stays as it was.
+        if (theirs) {
+            placement.bootKept = true;
+            continue;
+        }
+        std::size_t first = 0;
+        if (copyCount > 0 && catalogue.entries[copies[0]].sectors == file.fields.sectors &&
+            standsAlone(catalogue, copies[0])) {
+            inPlace[k] = true;
+            first = 1;
+        }
+        for (std::size_t c = first; c < copyCount; ++c) removed[removedCount++] = copies[c];
+        if (!inPlace[k]) added[addedCount++] = {makeHobetaHeader(file.fields), file.data};
     }
     placement.room = replaceDiskFiles(disk, catalogue, std::span(removed.data(), removedCount),
                                       std::span(added.data(), addedCount), result);

@@ -3,11 +3,12 @@
 // works on any disk), and the CODE file "unvorlak", the unpacker. Their bytes, and their place
 // in a disk image beside the archive.
 //
-// The program is ours when its first line is a REM that opens with BootProgramMark; a "boot"
-// without the mark belongs to the disk and is left alone. The two "unvorlak" files are always
-// ours. A file of ours already on the disk is refreshed where it is when the new one takes as
-// many sectors; otherwise the old copy goes (a .trd marks it deleted and keeps its sectors) and
-// the new one is added behind the last file. No other file moves.
+// The program is ours when its first line is a REM that opens with BootProgramMark; a disk
+// with a "boot" without the mark has a boot of its own, and every "boot" it has is left alone.
+// The two "unvorlak" files are always ours. The first copy of a file of ours on the disk (the
+// one TR-DOS finds) is refreshed where it is when the new one takes as many sectors; every
+// other copy goes (a .trd marks it deleted and keeps its sectors), and unless the first was
+// refreshed the new one is added behind the last file. No other file moves.
 #pragma once
 
 #include <array>

@@ -168,6 +168,34 @@ TEST(BootPlace, KeepsABootOfTheDisksOwn) {
     EXPECT_EQ(trdFields(q.out(), 2).substr(0, 9), std::string("boot    B", 9));
 }
 
+TEST(BootPlace, EveryCopyButTheOneRefreshedGoes) {
+    // Two copies of the unpacker, the first of another size: both go, the new one is the one
+    // TR-DOS finds. A boot of ours followed by one of the disk's own: both stay.
+    BootFiles now;
+    ASSERT_TRUE(makeBootFiles(now));
+    const DiskFile code1{"unvorlak", 'C', kUnpackerStart, 3, "one", now.code.sectors + 1u};
+    const DiskFile code2{"unvorlak", 'C', kUnpackerStart, 3, "two", now.code.sectors};
+    const std::string ours = std::string("\0\x0a", 2) +
+                             static_cast<char>(BootProgramMark.size() + 2) +
+                             std::string("\0\xEA", 2) + std::string(BootProgramMark) + "\r";
+    const DiskFile oldBoot{"boot", 'B', 1, 1, ours};
+    const DiskFile theirBoot{"boot", 'B', 9, 9, std::string("\0\x0a\x05\0\xF7\"x\"\r", 9)};
+    const std::string before = trdImage({code1, oldBoot, Game, code2, theirBoot});
+    Placing p(before);
+    const BootPlacement placed = p.place();
+    ASSERT_EQ(placed.outcome, BootPlaceOutcome::Placed);
+    EXPECT_TRUE(placed.bootKept);
+    const std::string after = p.out();
+    EXPECT_EQ(static_cast<std::uint8_t>(after[0]), 0x01);
+    EXPECT_EQ(static_cast<std::uint8_t>(after[3 * 16]), 0x01);
+    EXPECT_EQ(after.substr(16, 32), before.substr(16, 32)); // both boots, GAME
+    EXPECT_EQ(after.substr(4 * 16, 16), before.substr(4 * 16, 16));
+    EXPECT_EQ(trdFields(after, 5).substr(0, 9), std::string("unvorlakB", 9));
+    EXPECT_EQ(trdFields(after, 6).substr(0, 9), std::string("unvorlakC", 9));
+    EXPECT_EQ(trdData(after, 6), codeBytes(p.files));
+    EXPECT_EQ(static_cast<std::uint8_t>(after[0x8F4]), 2u);
+}
+
 TEST(BootPlace, AFullDiskIsLeftAlone) {
     // A file that takes all but one sector of the disk, then a catalogue with two entries left.
     const DiskFile big{"BIG", 'C', 0, 0, std::string(2543 * 256, 'b')};
