@@ -241,9 +241,28 @@ def image_seeds():
     write("image", "scl-empty", bytes([1]) + scl([]))
 
 
+def boot_seeds():
+    # Byte 0: bit 0 an .scl; then the image. Our files from an older run (the program with its
+    # mark, the unpacker of another size), a disk's own boot, a disk nearly full.
+    line = b"\xeavorlak boot\r"
+    ours = struct.pack(">H", 10) + struct.pack("<H", len(line)) + line
+    files = [("ELITE", "C", 32768, 300, text(300)), ("GAMES", "V", 0x4B52, 256, text(256))]
+    older = [("boot", "B", len(ours), len(ours), ours + b"\x80\xaa\x0a\x00"),
+             ("unvorlak", "B", len(ours), len(ours), ours + b"\x80\xaa\x0a\x00"),
+             ("unvorlak", "C", 0xE000, 600, text(600))]
+    theirs = [("boot", "B", 9, 9, b"\x00\x0a\x05\x00\xf7\x22\x78\x22\x0d\x80\xaa\x0a\x00")]
+    write("boot", "trd-files", bytes([0]) + trd(files))
+    write("boot", "trd-older-ours", bytes([0]) + trd(older[:1] + files + older[1:]))
+    write("boot", "trd-their-boot", bytes([0]) + trd(theirs + files))
+    write("boot", "trd-catalogue-nearly-full", bytes([0]) + trd([("F", "C", 0, 1, b"f")] * 126))
+    write("boot", "scl-older-ours", bytes([1]) + scl(files + older))
+    write("boot", "scl-their-boot", bytes([1]) + scl(theirs + files))
+
+
 if __name__ == "__main__":
     args_seeds()
     intake_seeds()
     loader_seeds()
     image_seeds()
+    boot_seeds()
     engine_seeds(os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else None)

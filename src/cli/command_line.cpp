@@ -20,6 +20,11 @@ bool beginsWith(const char* text, const char* keyword) {
     return true;
 }
 
+// True when text is word, ASCII letters compared without case.
+bool isWord(const char* text, const char* word) {
+    return beginsWith(text, word) && text[std::strlen(word)] == '\0';
+}
+
 // The first keyword, in this order, that the option text begins with; sets the attached value.
 Keyword matchKeyword(const char* text, const char*& attached) {
     struct Entry {
@@ -92,6 +97,11 @@ bool scanArguments(int argc, const char* const* argv, CommandLine& line) {
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         if (isOptionArgument(argument)) {
+            // A switch without a value, so no value can be attached to it.
+            if (isWord(argument + 1, "boot")) {
+                line.boot = true;
+                continue;
+            }
             const char* value = nullptr;
             Keyword keyword = matchKeyword(argument + 1, value);
             if (keyword == Keyword::None) return false;

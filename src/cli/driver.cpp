@@ -10,6 +10,7 @@
 #include "archive/archive_messages.h"
 #include "archive/archive_name.h"
 #include "archive/volume_writer.h"
+#include "boot/boot_files.h"
 #include "cli/banner.h"
 #include "cli/command_line.h"
 #include "cli/usage.h"
@@ -39,6 +40,8 @@ struct RunState {
     EntryBuffers buffers;
     Imploder engine;
     MessageBuffer message{}; // the text of an outcome being reported
+    BootFiles boot;          // -boot: the files placed beside the archive
+    DiskBytes booted;        // ... and the image with them
 };
 
 // Every default of the run state is zero, so it takes no room in the program file and its pages
@@ -113,8 +116,8 @@ std::optional<OpenResult> openInImage(RunState& run) {
     return std::nullopt;
 }
 
-int writeInImage(RunState& run) {
-    const ImageWriteResult written = writeArchiveToImage(run.disk, run.archive);
+// Reports a failed write of the image; the status of the run.
+int reportImageWrite(RunState& run, const ImageWriteResult& written) {
     const char* path = run.disk.place.image.data();
     switch (written.outcome) {
     case ImageWriteOutcome::Written: return StatusWritten;
@@ -141,6 +144,47 @@ int writeInImage(RunState& run) {
     return StatusFailed;
 }
 
+int writeInImage(RunState& run) {
+    return reportImageWrite(run, writeArchiveToImage(run.disk, run.archive));
+}
+
+// -boot: the archive as this run leaves it (rewritten when added is true), and beside it the
+// boot program and the unpacker, written to the image in one replacement.
+int writeWithBoot(RunState& run, bool added) {
+    const char* path = run.disk.place.image.data();
+    const ImageWriteResult laid =
+        added ? layoutArchiveInImage(run.disk, run.archive) : keepArchiveInImage(run.disk);
+    if (laid.outcome != ImageWriteOutcome::Written) return reportImageWrite(run, laid);
+    if (!makeBootFiles(run.boot)) {
+        consolePrint("\nError: the boot program or the unpacker is too large for a disk\n");
+        return StatusFailed;
+    }
+    const BootPlacement placed =
+        placeBootFiles(run.disk.fresh, run.disk.place.format, run.boot, run.booted);
+    switch (placed.outcome) {
+    case BootPlaceOutcome::Placed: break;
+    case BootPlaceOutcome::NoRoom:
+        consolePrint("\nError: the boot files do not fit on %s (sectors: %u needed, %u free; "
+                     "catalogue entries: %zu needed, %zu free)\n",
+                     path, placed.room.sectorsNeeded, placed.room.sectorsFree,
+                     placed.room.entriesNeeded, placed.room.entriesFree);
+        return StatusFailed;
+    case BootPlaceOutcome::BadImage:
+        consolePrint("\nError: the boot files can't be placed on %s\n", path);
+        return StatusFailed;
+    }
+    const char* kept = placed.bootKept ? " (the disk's own boot.$B is kept)" : "";
+    if (!added && !placed.changed) {
+        consolePrint("\nBoot files on %s are up to date%s\n", path, kept);
+        return StatusWritten;
+    }
+    const ImageWriteResult committed = commitImage(run.disk, run.booted);
+    if (committed.outcome != ImageWriteOutcome::Written) return reportImageWrite(run, committed);
+    consolePrint("\nBoot files written to %s: %sunvorlak.$B unvorlak.$C%s\n", path,
+                 placed.bootKept ? "" : "boot.$B ", kept);
+    return StatusWritten;
+}
+
 } // namespace
 
 int runVorlak(int argc, const char* const* argv) {
@@ -157,7 +201,8 @@ int runVorlak(int argc, const char* const* argv) {
         return finish(StatusFailed);
     }
     static const char* const DefaultPattern = "*.$*";
-    if (line.filePatterns.empty()) line.filePatterns.push_back(DefaultPattern);
+    // -boot alone puts the boot files beside the archive the image holds, and adds nothing.
+    if (line.filePatterns.empty() && !line.boot) line.filePatterns.push_back(DefaultPattern);
 
     RunState& run = runState();
     ArchiveState& archive = run.archive;
@@ -169,6 +214,10 @@ int runVorlak(int argc, const char* const* argv) {
 
     // A name inside a .trd or .scl file places the archive in that disk image.
     const bool inImage = findImagePlace(line.archiveName, run.disk.place);
+    if (line.boot && !inImage) {
+        consolePrint("\nError: -boot needs an archive inside a .trd or .scl image\n");
+        return finish(StatusFailed);
+    }
     if (inImage && !imagePlaceUsable(run, line)) return finish(StatusFailed);
     // An image found in another case names the archive's volumes in messages.
     if (inImage && std::strncmp(line.archiveName, run.disk.place.image.data(),
@@ -238,7 +287,18 @@ int runVorlak(int argc, const char* const* argv) {
         }
     }
 
-    if (archive.image.appendPosition > loadedEnd) {
+    const bool added = archive.image.appendPosition > loadedEnd;
+    if (line.boot) {
+        if (added || opened.outcome == OpenOutcome::Loaded)
+            return finish(writeWithBoot(run, added));
+        int nameLength = static_cast<int>(archive.internalName.size());
+        while (nameLength > 0 && archive.internalName[nameLength - 1] == ' ') --nameLength;
+        consolePrint("\nError: nothing to do! %s holds no archive %.*s to unpack\n",
+                     run.disk.place.image.data(), nameLength,
+                     reinterpret_cast<const char*>(archive.internalName.data()));
+        return finish(StatusNothingToDo);
+    }
+    if (added) {
         if (inImage) return finish(writeInImage(run));
         const WriteResult written = writeArchive(archive);
         if (written.outcome == WriteOutcome::Written) return finish(StatusWritten);

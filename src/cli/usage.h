@@ -22,7 +22,10 @@ inline constexpr const char* HelpText =
     "  vorlak basic '*.scl/*.$B'            the BASIC files of every .scl here\n"
     "An archive name inside a .trd or .scl image keeps the archive in the image\n"
     "(created when missing; its other files never move):\n"
-    "  vorlak 'games.trd/GAMES' '*.$C'      the archive GAMES in games.trd\n\n";
+    "  vorlak 'games.trd/GAMES' '*.$C'      the archive GAMES in games.trd\n"
+    "-boot puts a boot program and the unpacker beside such an archive, so that RUN\n"
+    "on the Spectrum unpacks it onto the disk; without files only they are written:\n"
+    "  vorlak -boot 'games.trd/GAMES'       boot, unvorlak.$B and unvorlak.$C too\n\n";
 
 void printUsage();
 

@@ -87,7 +87,7 @@ bool imageHoldsAnotherArchive(const ImageArchive& image, const InternalName& nam
            imageArchiveVolumes(image.old.catalogue, name).count != 0;
 }
 
-ImageWriteResult writeArchiveToImage(ImageArchive& image, const ArchiveState& archive) {
+ImageWriteResult layoutArchiveInImage(ImageArchive& image, const ArchiveState& archive) {
     ImageWriteResult result;
     if (!imageUnchanged(image)) {
         result.outcome = ImageWriteOutcome::Changed;
@@ -107,21 +107,33 @@ ImageWriteResult writeArchiveToImage(ImageArchive& image, const ArchiveState& ar
     result.room = replaceDiskFiles(image.old.disk, image.old.catalogue,
                                    std::span(image.volumes.entries.data(), image.volumes.count),
                                    std::span(volumes.data(), count), image.fresh);
-    if (!result.room.fits) {
-        result.outcome = ImageWriteOutcome::NoRoom;
+    if (!result.room.fits) result.outcome = ImageWriteOutcome::NoRoom;
+    return result;
+}
+
+ImageWriteResult keepArchiveInImage(ImageArchive& image) {
+    ImageWriteResult result;
+    VORLAK_ASSERT(image.exists);
+    if (!imageUnchanged(image)) {
+        result.outcome = ImageWriteOutcome::Changed;
         return result;
     }
+    image.fresh.size = image.old.disk.size;
+    std::ranges::copy(image.old.disk.content(), image.fresh.bytes.begin());
+    return result;
+}
 
+ImageWriteResult commitImage(ImageArchive& image, const DiskBytes& bytes) {
+    ImageWriteResult result;
     ReplacementSet set;
     File file;
     // The image is followed through a link only when it is there already: a new one is created.
-    if (!beginReplacement(set, place.image.data(), file, image.exists)) {
+    if (!beginReplacement(set, image.place.image.data(), file, image.exists)) {
         result.outcome = ImageWriteOutcome::CantCreate;
         return result;
     }
     const bool written =
-        writeBytes(file, image.fresh.bytes.data(), image.fresh.size) == image.fresh.size &&
-        syncFile(file);
+        writeBytes(file, bytes.bytes.data(), bytes.size) == bytes.size && syncFile(file);
     if (!written) {
         discardReplacements(set);
         result.outcome = ImageWriteOutcome::WriteError;
@@ -130,6 +142,14 @@ ImageWriteResult writeArchiveToImage(ImageArchive& image, const ArchiveState& ar
     if (commitReplacements(set).outcome != CommitOutcome::Committed) {
         result.outcome = ImageWriteOutcome::CantCreate;
     }
+    return result;
+}
+
+ImageWriteResult writeArchiveToImage(ImageArchive& image, const ArchiveState& archive) {
+    const ImageWriteResult laid = layoutArchiveInImage(image, archive);
+    if (laid.outcome != ImageWriteOutcome::Written) return laid;
+    ImageWriteResult result = commitImage(image, image.fresh);
+    result.room = laid.room;
     return result;
 }
 

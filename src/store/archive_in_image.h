@@ -69,4 +69,15 @@ struct [[nodiscard]] ImageWriteResult {
 [[nodiscard]] ImageWriteResult writeArchiveToImage(ImageArchive& image,
                                                    const ArchiveState& archive);
 
+// writeArchiveToImage in two steps, for a run that changes more of the image before it is
+// written: the image with the new volumes built in image.fresh (Written: nothing was written
+// yet), then bytes (image.fresh, or what was made from it) written in place of the image file.
+[[nodiscard]] ImageWriteResult layoutArchiveInImage(ImageArchive& image,
+                                                    const ArchiveState& archive);
+[[nodiscard]] ImageWriteResult commitImage(ImageArchive& image, const DiskBytes& bytes);
+
+// As layoutArchiveInImage for an archive left as it was: image.fresh becomes the image as read,
+// once the image file is seen unchanged. The image must exist.
+[[nodiscard]] ImageWriteResult keepArchiveInImage(ImageArchive& image);
+
 } // namespace vorlak

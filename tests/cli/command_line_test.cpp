@@ -155,5 +155,22 @@ TEST(ScanArguments, NoArchiveNameIsLeftToTheDriver) {
     EXPECT_EQ(s.line.archiveName, nullptr);
 }
 
+TEST(ScanArguments, BootIsASwitchWithoutValue) {
+    for (const char* option : {"-boot", "-BOOT", "/Boot"}) {
+        Scan s = scan({option, "d.trd/GAMES", "a"});
+        ASSERT_TRUE(s.usable) << option;
+        EXPECT_TRUE(s.line.boot) << option;
+        EXPECT_STREQ(s.line.archiveName, "d.trd/GAMES");
+        EXPECT_EQ(s.line.filePatterns.size(), 1u);
+    }
+    // Consumed as another option's value, it is that value.
+    Scan s = scan({"-name", "-boot", "arch"});
+    ASSERT_TRUE(s.usable);
+    EXPECT_FALSE(s.line.boot);
+    EXPECT_STREQ(s.line.requestedName, "-boot");
+    EXPECT_FALSE(scan({"-booty", "arch"}).usable);
+    EXPECT_FALSE(scan({"-boo", "arch"}).usable);
+}
+
 } // namespace
 } // namespace vorlak
