@@ -87,10 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < before.count; ++i) {
         const ImageEntry& was = before.entries[i];
         if (format == ImageFormat::Trd) {
+            // Old copies of ours that were the disk's last files may give their sectors back.
+            if (isOurs(was)) continue;
+            require(i < after.count, "no file is dropped");
             const ImageEntry& now = after.entries[i];
             require(now.dataOffset == was.dataOffset && now.sectors == was.sectors,
                     "no file moves");
-            if (isOurs(was)) continue;
             require(now.deleted == was.deleted && now.name == was.name &&
                         std::ranges::equal(dataOf(old, was), dataOf(fresh, now)),
                     "other files untouched");
