@@ -21,6 +21,8 @@ enum class PathKind : std::uint8_t {
 struct PathInfo {
     PathKind kind = PathKind::Missing;
     std::uint32_t mode = 0; // permission bits (07777) of what stands there
+    std::uint32_t owner = 0; // its user and group
+    std::uint32_t group = 0;
     bool writable = false;  // this process may write to it
     bool examined = false;  // the system described what stands there: identity holds
     FileIdentity identity{};
@@ -44,6 +46,10 @@ struct PathInfo {
 
 // Sets the permission bits of an open file.
 [[nodiscard]] bool setFileMode(File& file, std::uint32_t mode);
+
+// Gives an open file the owner and group a file it replaces had, when this process may; false
+// when it may not (the file keeps this process's owner and group then).
+bool setFileOwner(File& file, const PathInfo& like);
 
 // Pushes the file's data to the disk.
 [[nodiscard]] bool syncFile(File& file);

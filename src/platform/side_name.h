@@ -28,4 +28,15 @@ constexpr std::size_t SideNameLength = sizeof SideNamePrefix - 1 + SideNameDigit
 [[nodiscard]] bool createSideFile(int directoryFd, const char* path, int access, File& file,
                                   std::span<char> name);
 
+// A placeholder note is a side file that holds this mark and then the name of an entry of the
+// same directory: an empty file made there to claim the name while the finished file is put in
+// its place. A run that dies in between leaves both; whoever removes the stale note removes
+// that name too while it is still an empty regular file.
+constexpr char PlaceholderNoteMark[] = "placeholder of ";
+
+// With the directory's lock held exclusively (platform/lock.h): removes the side files in the
+// open directory directoryFd, listed through its path, that no process holds locked, with the
+// placeholders their notes name.
+void removeStaleSideFiles(int directoryFd, const char* directory);
+
 } // namespace vorlak
