@@ -78,8 +78,8 @@ bool settleArchiveName(ArchiveState& archive) {
     if (length + ArchiveNameSuffixRoom > MaxPathLength) return false;
 
     archive.mode = classifyArchiveName(archive.name.data(), length);
-    archive.internalName =
-        internalNameOf(archive.name.data(), archive.mode == VolumeMode::Multi ? length - 1 : length);
+    archive.internalName = internalNameOf(archive.name.data(),
+                                          archive.mode == VolumeMode::Multi ? length - 1 : length);
     return settledArchiveName(archive.name.data(), archive.name, archive.nameLength);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/file_replace.h"
 #include "platform/lock.h"
 #include "platform/process.h"
+#include "platform/reason.h"
 #include "store/archive_in_image.h"
 
 namespace vorlak {
@@ -58,7 +59,8 @@ std::optional<OpenResult> openInImage(RunState& run) {
     switch (opened.outcome) {
     case ImageOpenOutcome::Opened: return opened.archive;
     case ImageOpenOutcome::CantRead:
-        consolePrint("\nError: can't read %s\n", run.disk.place.image.data());
+        consolePrint("\nError: can't read %s%s\n", run.disk.place.image.data(),
+                     reasonSuffix(opened.error).data());
         break;
     case ImageOpenOutcome::Damaged:
         describeImageCheck(opened.check, run.message);
@@ -83,6 +85,10 @@ int writeInImage(RunState& run) {
     case ImageWriteOutcome::Changed:
         consolePrint("\nError: %s changed while the archive was made; it is left as it is now\n",
                      path);
+        break;
+    case ImageWriteOutcome::CantReread:
+        consolePrint("\nError: can't read %s again before replacing it%s; it is left as it is\n",
+                     path, reasonSuffix(written.error).data());
         break;
     case ImageWriteOutcome::CantCreate:
     case ImageWriteOutcome::WriteError: {
@@ -152,6 +158,11 @@ int runVorlak(int argc, const char* const* argv) {
 
     // A name inside a .trd or .scl file places the archive in that disk image.
     const bool inImage = findImagePlace(line.archiveName, run.disk.place);
+    if (run.disk.place.error != 0) {
+        consolePrint("\nError: can't examine %s%s\n", run.disk.place.image.data(),
+                     reasonSuffix(run.disk.place.error).data());
+        return finish(StatusFailed);
+    }
     // Another run on the same archive finishes its update before this one reads the archive, so
     // that this run adds to what that one wrote. Holding the lock alone, the run may clear away
     // what runs that were stopped left behind.

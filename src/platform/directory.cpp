@@ -83,7 +83,6 @@ PlaceResult claimAndPlace(const Directory& directory, const char* temporaryName,
     return PlaceResult::Failed;
 }
 
-
 // Without that rename and without hard links: an empty file created under the final name claims
 // it (the exclusive create fails when anything stands there, a link included), then the file
 // is renamed over it, as long as the name still holds that very placeholder. A note beside it

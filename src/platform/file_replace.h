@@ -20,11 +20,12 @@ enum class PathKind : std::uint8_t {
 // What stands at a path, and which file it is: the one answer to both questions.
 struct PathInfo {
     PathKind kind = PathKind::Missing;
-    std::uint32_t mode = 0; // permission bits (07777) of what stands there
+    std::uint32_t mode = 0;  // permission bits (07777) of what stands there
     std::uint32_t owner = 0; // its user and group
     std::uint32_t group = 0;
-    bool writable = false;  // this process may write to it
-    bool examined = false;  // the system described what stands there: identity holds
+    bool writable = false; // this process may write to it
+    bool examined = false; // the system described what stands there: identity holds
+    int error = 0;         // when not examined: the errno of the look that failed
     FileIdentity identity{};
 };
 

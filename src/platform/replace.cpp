@@ -25,6 +25,7 @@ PathInfo describe(const char* path, int statError, const struct stat& info) {
         // (no permission to look, a loop of links) cannot be treated as a free name.
         result.kind =
             (statError == ENOENT || statError == ENOTDIR) ? PathKind::Missing : PathKind::Other;
+        result.error = statError;
         return result;
     }
     result.kind = S_ISREG(info.st_mode)   ? PathKind::Regular

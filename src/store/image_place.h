@@ -16,6 +16,7 @@ struct ImagePlace {
     ImageFormat format = ImageFormat::Trd;
     bool named = false;  // the typed name goes on past the image with an archive's name
     InternalName name{}; // findImageArchive: the internal name that archive name gives
+    int error = 0;       // findImagePlace: the image's name could not be examined (the errno)
 };
 
 // The length of a directory prefix ("disks/games.trd//") without the '/'s that end it: the
@@ -30,6 +31,7 @@ struct ImagePlace {
 // The place of an archive vorlak writes: typed splits as image/NAME, NAME is no "." or "..",
 // and the image is a regular file or nothing at all (a directory of that name keeps its usual
 // meaning). The archive's internal name is settled from the whole typed name by its loader.
+// False with place.error set when what stands at the image's name cannot be examined.
 [[nodiscard]] bool findImagePlace(const char* typed, ImagePlace& place);
 
 // The place of an archive unvorlak reads: typed is a regular .trd or .scl file, or such a file,

@@ -188,32 +188,43 @@ TEST_F(FaultTest, UpdatesWithoutHardLinks) {
 }
 
 // Another run cleans up stale temporaries in the directory (its own archive is there; this one's
-// files are reached through links) while this update is between two renames. The old volume
-// kept for the way back is in use, so it stays, and a rename that fails still gives back the
+// files are reached through links) while this update is between two renames, or in the very
+// instant after the second link of an old volume is made. The old volume kept for the way back
+// is in use from its first instant, so it stays, and a rename that fails still gives back the
 // old archive, with hard links and with copies.
 TEST_F(FaultTest, KeptFilesInUseSurviveACleanUpOfStaleTemporaries) {
     for (const bool copies : {false, true}) {
-        SCOPED_TRACE(copies ? "copies" : "hard links");
-        TempDir dir;
-        dir.writeAll(archiveFiles("W", "OLD", seriesContent()));
-        LoadResult loaded = loadArchive(dir.at("W"));
-        ASSERT_EQ(loaded.result.outcome, OpenOutcome::Loaded);
-        test::FaultPlan& plan = test::faultPlan();
-        plan = {};
-        plan.failLinks = copies;
-        plan.failingRename = 1; // volume 0's, after the new volume 1 is in place
-        const std::string volume0 = dir.at("W.$V0");
-        plan.beforeRename = [&](const char*, const char* to) {
-            if (volume0 != to || plan.renamesSeen != 1) return;
-            DirectoryLock lock;
-            ASSERT_TRUE(lockDirectoryOf(lock, volume0.c_str(), LockMode::Exclusive));
-            removeStaleTemporaries(lock);
-            unlockDirectory(lock);
-        };
-        EXPECT_EQ(test::writeWith(*loaded.archive, entriesOfSize(40000, 32)).outcome,
-                  WriteOutcome::CantCreate);
-        plan = {};
-        expectFiles(dir, archiveFiles("W", "OLD", seriesContent()));
+        for (const bool atLink : {false, true}) {
+            if (copies && atLink) continue; // no link is made
+            SCOPED_TRACE(copies   ? "copies"
+                         : atLink ? "hard links, cleaned at the link"
+                                  : "hard links");
+            TempDir dir;
+            dir.writeAll(archiveFiles("W", "OLD", seriesContent()));
+            LoadResult loaded = loadArchive(dir.at("W"));
+            ASSERT_EQ(loaded.result.outcome, OpenOutcome::Loaded);
+            test::FaultPlan& plan = test::faultPlan();
+            plan = {};
+            plan.failLinks = copies;
+            plan.failingRename = 1; // volume 0's, after the new volume 1 is in place
+            const std::string volume0 = dir.at("W.$V0");
+            const auto cleanUp = [&] {
+                DirectoryLock lock;
+                ASSERT_TRUE(lockDirectoryOf(lock, volume0.c_str(), LockMode::Exclusive));
+                removeStaleTemporaries(lock);
+                unlockDirectory(lock);
+            };
+            plan.beforeRename = [&](const char*, const char* to) {
+                if (!atLink && volume0 == to && plan.renamesSeen == 1) cleanUp();
+            };
+            plan.afterLink = [&](const char*, const char*) {
+                if (atLink) cleanUp();
+            };
+            EXPECT_EQ(test::writeWith(*loaded.archive, entriesOfSize(40000, 32)).outcome,
+                      WriteOutcome::CantCreate);
+            plan = {};
+            expectFiles(dir, archiveFiles("W", "OLD", seriesContent()));
+        }
     }
 }
 
