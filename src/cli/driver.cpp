@@ -1,13 +1,12 @@
 #include "cli/driver.h"
 
-#include <array>
 #include <cstddef>
 #include <cstring>
 #include <optional>
 
 #include "archive/archive_loader.h"
+#include "archive/archive_locks.h"
 #include "archive/archive_messages.h"
-#include "archive/archive_name.h"
 #include "archive/volume_writer.h"
 #include "cli/banner.h"
 #include "cli/command_line.h"
@@ -103,33 +102,6 @@ int writeInImage(RunState& run) {
     return StatusFailed;
 }
 
-// Locks every directory the archive's files live in: where files of its names are made, and
-// where those that are symbolic links lead, since that is where they are replaced. Runs that
-// reach one archive by different names, through a link in another directory, meet there.
-void lockArchiveDirectories(DirectoryLocks& locks, const char* image, const char* typed) {
-    // The image, or the archive's one file B.$V and the volumes B.$V0 to B.$V9 of a series.
-    static std::array<PathBuffer, 1 + MaxVolumes> names;
-    std::array<const char*, 1 + MaxVolumes> paths{};
-    std::size_t count = 0;
-    std::size_t length = 0;
-    if (image != nullptr) {
-        paths[count++] = image;
-    } else if (settledArchiveName(typed, names[0], length)) {
-        paths[count++] = names[0].data();
-        for (unsigned k = 0; k < MaxVolumes; ++k) {
-            PathBuffer& name = names[1 + k];
-            std::memcpy(name.data(), names[0].data(), length);
-            name[length] = static_cast<char>('0' + k);
-            name[length + 1] = '\0';
-            paths[count++] = name.data();
-        }
-    } else {
-        paths[count++] = typed; // too long to load; the load says so
-    }
-    if (!lockDirectoriesOf(locks, paths.data(), count, LockMode::Exclusive)) return;
-    for (std::size_t i = 0; i < locks.count; ++i) removeStaleTemporaries(locks.held[i]);
-}
-
 } // namespace
 
 int runVorlak(int argc, const char* const* argv) {
@@ -168,8 +140,10 @@ int runVorlak(int argc, const char* const* argv) {
     // what runs that were stopped left behind.
     // The locks last until the process ends.
     DirectoryLocks locks;
-    lockArchiveDirectories(locks, inImage ? run.disk.place.image.data() : nullptr,
-                           archive.name.data());
+    if (lockArchiveDirectories(locks, inImage ? run.disk.place.image.data() : nullptr,
+                               archive.name.data(), LockMode::Exclusive)) {
+        for (std::size_t i = 0; i < locks.count; ++i) removeStaleTemporaries(locks.held[i]);
+    }
     std::optional<OpenResult> openedOrNot =
         inImage ? openInImage(run) : openArchive(archive, run.buffers.input);
     if (!openedOrNot.has_value()) return finish(StatusFailed);
