@@ -196,8 +196,7 @@ bool lockDirectoryOf(DirectoryLock& lock, const char* path, LockMode mode) {
 }
 
 void unlockDirectory(DirectoryLock& lock) {
-    // Closing the directory or the lock file drops its lock; the file drops last, so that a
-    // run waiting on the directory alone never starts while one on the file has not ended.
+    // Closing the directory or the lock file drops its lock.
     if (lock.fd >= 0) systemCalls().close(lock.fd);
     if (lock.fileFd >= 0) systemCalls().close(lock.fileFd);
     lock.fd = -1;

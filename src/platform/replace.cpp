@@ -85,11 +85,6 @@ bool copyBeside(const char* path, std::span<char> kept, File& keptFile) {
     return true;
 }
 
-// Locks the file just made under name (relative to directoryFd) as in use, as every temporary of
-// a run is while it is there. A run cleaning up stale temporaries locks a file before it
-// removes it, so a lock that cannot be had, or a name that no longer holds the file once the
-// lock is had, means a cleaner got there first. A file system without locks only makes the
-// mark missing.
 // Opens the second link kept and locks it where the file could not be locked before the link
 // was made.
 void holdKeptLink(const char* kept, File& keptFile) {
@@ -99,6 +94,11 @@ void holdKeptLink(const char* kept, File& keptFile) {
     if (keptFile.fd >= 0) (void)calls.flock(keptFile.fd, LOCK_EX | LOCK_NB);
 }
 
+// Locks the file just made under name (relative to directoryFd) as in use, as every temporary of
+// a run is while it is there. A run cleaning up stale temporaries locks a file before it
+// removes it, so a lock that cannot be had, or a name that no longer holds the file once the
+// lock is had, means a cleaner got there first. A file system without locks only makes the
+// mark missing.
 bool markedInUse(int directoryFd, const char* name, int fd) {
     const SystemCalls& calls = systemCalls();
     if (calls.flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
