@@ -90,16 +90,33 @@ bool someWriterCannotList(std::uint32_t mode) {
     });
 }
 
+// Writes the path of the lock file of directory to path; false when it does not fit.
+bool lockFileIn(const char* directory, std::span<char> path) {
+    const std::size_t length = std::strlen(directory);
+    if (length + 1 + sizeof LockFileName > path.size()) return false;
+    std::memcpy(path.data(), directory, length);
+    path[length] = '/';
+    std::memcpy(path.data() + length + 1, LockFileName, sizeof LockFileName);
+    return true;
+}
+
+// Writes the path of the directory's lock file to path: the directory part of name (a path
+// relative to some directory, "" when name has none) and LockFileName. False when it does not
+// fit.
+bool lockFileBeside(const char* name, std::span<char> path) {
+    const std::size_t prefix = directoryPrefixLength(name);
+    if (prefix + sizeof LockFileName > path.size()) return false;
+    std::memcpy(path.data(), name, prefix);
+    std::memcpy(path.data() + prefix, LockFileName, sizeof LockFileName);
+    return true;
+}
+
 // Opens the directory's lock file, making it when it is missing. A new one is made readable by
 // everyone, so that every user who may write to the directory can open it to lock it.
 int openLockFile(const char* directory) {
     const SystemCalls& calls = systemCalls();
     char path[MaxPathLength + 1];
-    const std::size_t length = std::strlen(directory);
-    if (length + 1 + sizeof LockFileName > sizeof path) return -1;
-    std::memcpy(path, directory, length);
-    path[length] = '/';
-    std::memcpy(path + length + 1, LockFileName, sizeof LockFileName);
+    if (!lockFileIn(directory, path)) return -1;
 
     static constexpr int Flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     int fd = retryInterrupted(
@@ -119,6 +136,44 @@ int openLockFile(const char* directory) {
         return -1;
     }
     return fd;
+}
+
+// The side names a lock file lists: each one that no process holds locked goes, and the list is
+// emptied. Names that are no side names are passed over: anyone who may write to the file may
+// have written them.
+void removeListedSideFiles(const DirectoryLock& lock) {
+    const SystemCalls& calls = systemCalls();
+    static constexpr std::size_t MaxListed = 64;
+    char list[MaxListed * (SideNameLength + 1) + 1];
+    std::size_t got = 0;
+    if (calls.lseek(lock.fileFd, 0, SEEK_SET) != 0) return;
+    while (got < sizeof list - 1) {
+        const ssize_t n = retryInterrupted(
+            [&] { return calls.read(lock.fileFd, list + got, sizeof list - 1 - got); });
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    list[got] = '\0';
+    char path[MaxPathLength + 1];
+    const std::size_t length = std::strlen(lock.directory);
+    for (char* line = list; *line != '\0';) {
+        char* end = std::strchr(line, '\n');
+        if (end == nullptr) break; // a line cut short: its writer died while writing it
+        *end = '\0';
+        if (isSideName(line) && length + 1 + SideNameLength < sizeof path) {
+            std::memcpy(path, lock.directory, length);
+            path[length] = '/';
+            std::memcpy(path + length + 1, line, SideNameLength + 1);
+            removeIfStale(AT_FDCWD, path);
+        }
+        line = end + 1;
+    }
+    char lockPath[MaxPathLength + 1];
+    if (!lockFileIn(lock.directory, lockPath)) return;
+    const int fd = retryInterrupted([&] {
+        return calls.open(lockPath, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+    });
+    if (fd >= 0) calls.close(fd);
 }
 
 bool lockFd(int fd, LockMode mode) {
@@ -171,6 +226,28 @@ bool describeDirectoryOf(DirectoryLock& lock, const char* path, LockMode mode,
 }
 
 } // namespace
+
+void noteSideName(int directoryFd, const char* name) {
+    const SystemCalls& calls = systemCalls();
+    char lockPath[MaxPathLength + 1];
+    if (!lockFileBeside(name, lockPath)) return;
+    const int fd = retryInterrupted([&] {
+        return calls.openat(directoryFd, lockPath,
+                            O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                            0);
+    });
+    if (fd < 0) return;
+    struct stat info {};
+    const char* base = name + directoryPrefixLength(name);
+    char line[SideNameLength + 1];
+    const std::size_t length = std::strlen(base);
+    if (calls.fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && length == SideNameLength) {
+        std::memcpy(line, base, length);
+        line[length] = '\n';
+        (void)retryInterrupted([&] { return calls.write(fd, line, sizeof line); });
+    }
+    calls.close(fd);
+}
 
 void removeStaleSideFiles(int directoryFd, const char* directory) {
     const SystemCalls& calls = systemCalls();
@@ -255,8 +332,9 @@ void unlockDirectories(DirectoryLocks& locks) {
 }
 
 void removeStaleTemporaries(const DirectoryLock& lock) {
-    if (lock.fd < 0 || lock.mode != LockMode::Exclusive) return;
-    removeStaleSideFiles(lock.fd, lock.directory);
+    if (lock.mode != LockMode::Exclusive) return;
+    if (lock.fd >= 0) removeStaleSideFiles(lock.fd, lock.directory);
+    if (lock.fileFd >= 0) removeListedSideFiles(lock);
 }
 
 } // namespace vorlak

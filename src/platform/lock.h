@@ -66,8 +66,10 @@ void unlockDirectories(DirectoryLocks& locks);
 // digits) that runs stopped before their end left in the directory. No living run of either
 // program has temporaries there then (each holds the directory's lock while it has), except
 // one whose archive's files lead here through links: a temporary that a process still has
-// open, and so locked, is left alone, and so is anything that is no regular file. A directory
-// that cannot be listed is not cleaned.
+// open, and so locked, is left alone, and so is anything that is no regular file. Where the
+// directory has a lock file, the side names runs noted in it are removed as well (each run
+// notes there every temporary it makes, so that a run that cannot list the directory still
+// finds them), and the list is emptied.
 void removeStaleTemporaries(const DirectoryLock& lock);
 
 } // namespace vorlak

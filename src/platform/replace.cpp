@@ -176,6 +176,7 @@ bool createSideFile(int directoryFd, const char* path, int access, File& file,
     file.fd = -1;
     for (unsigned attempt = 0; attempt < SideNameAttempts; ++attempt) {
         if (!makeSideName(path, attempt, name)) return false;
+        noteSideName(directoryFd, name.data());
         const int fd = retryInterrupted([&] {
             return systemCalls().openat(
                 directoryFd, name.data(),
@@ -257,6 +258,7 @@ bool keepFileBeside(const char* path, std::span<char> kept, File& keptFile) {
     }
     for (unsigned attempt = 0; attempt < SideNameAttempts; ++attempt) {
         if (!makeSideName(path, attempt, kept)) break;
+        noteSideName(AT_FDCWD, kept.data());
         if (calls.link(path, kept.data()) == 0) {
             if (held.fd < 0) { // no lock to be had beforehand: marked now, as well as it can be
                 holdKeptLink(kept.data(), keptFile);

@@ -39,4 +39,10 @@ constexpr char PlaceholderNoteMark[] = "placeholder of ";
 // placeholders their notes name.
 void removeStaleSideFiles(int directoryFd, const char* directory);
 
+// Where the directory has a lock file (platform/lock.h), appends the last component of name, a
+// side name about to be made (relative to directoryFd), to it: a run that cannot list the
+// directory finds there what runs that died left. Done before the file is made, so that no
+// kill comes between the two; failures are ignored.
+void noteSideName(int directoryFd, const char* name);
+
 } // namespace vorlak
