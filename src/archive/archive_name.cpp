@@ -55,6 +55,22 @@ InternalName internalNameOf(const char* name, std::size_t length) {
     return internal;
 }
 
+bool settledArchiveName(const char* typed, PathBuffer& name, std::size_t& settledLength) {
+    std::size_t length = strnlen(typed, name.size() - 1);
+    if (length + ArchiveNameSuffixRoom > MaxPathLength) return false;
+    const VolumeMode mode = classifyArchiveName(typed, length);
+    if (typed != name.data()) std::memmove(name.data(), typed, length);
+    if (mode == VolumeMode::Multi) --length; // the digit goes
+    if (mode == VolumeMode::None) {
+        constexpr char Extension[] = ".$V";
+        std::memcpy(name.data() + length, Extension, sizeof Extension - 1);
+        length += sizeof Extension - 1;
+    }
+    name[length] = '\0';
+    settledLength = length;
+    return true;
+}
+
 bool settleArchiveName(ArchiveState& archive) {
     std::size_t length = strnlen(archive.name.data(), archive.name.size() - 1);
     archive.name[length] = '\0';
@@ -62,16 +78,9 @@ bool settleArchiveName(ArchiveState& archive) {
     if (length + ArchiveNameSuffixRoom > MaxPathLength) return false;
 
     archive.mode = classifyArchiveName(archive.name.data(), length);
-    if (archive.mode == VolumeMode::Multi) --length; // the digit goes
-    archive.internalName = internalNameOf(archive.name.data(), length);
-    if (archive.mode == VolumeMode::None) {
-        constexpr char Extension[] = ".$V";
-        std::memcpy(archive.name.data() + length, Extension, sizeof Extension - 1);
-        length += sizeof Extension - 1;
-    }
-    archive.name[length] = '\0';
-    archive.nameLength = length;
-    return true;
+    archive.internalName = internalNameOf(archive.name.data(),
+                                          archive.mode == VolumeMode::Multi ? length - 1 : length);
+    return settledArchiveName(archive.name.data(), archive.name, archive.nameLength);
 }
 
 void volumeFileName(const ArchiveState& archive, std::optional<unsigned> volume, PathBuffer& name) {

@@ -24,6 +24,10 @@ namespace vorlak {
 // volume digit.
 [[nodiscard]] bool settleArchiveName(ArchiveState& archive);
 
+// Writes the name settleArchiveName would settle typed on to name, and its length; typed may be
+// name itself. False when it would leave no room for a volume digit.
+[[nodiscard]] bool settledArchiveName(const char* typed, PathBuffer& name, std::size_t& length);
+
 // The name of one file of the archive, from the settled name: B.$V itself for no volume (the
 // one-file form), B.$V followed by the digit for volume 0 to 9 of a series.
 void volumeFileName(const ArchiveState& archive, std::optional<unsigned> volume, PathBuffer& name);

@@ -116,6 +116,9 @@ bool beginReplacement(ReplacementSet& set, const char* finalName, File& file, bo
     ++set.count; // from here on the new file is the set's to remove
     r.file = file;
     r.written = inspectFile(file);
+    // The owner goes before the mode: a change of owner may clear the set-user-ID bit. A run
+    // that may not give the file its old owner still replaces it, as its own.
+    if (old.kind == PathKind::Regular) (void)setFileOwner(file, old);
     if (r.written.kind != PathKind::Regular ||
         (old.kind == PathKind::Regular && !setFileMode(file, old.mode))) {
         release(r);

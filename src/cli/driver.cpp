@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "archive/archive_loader.h"
+#include "archive/archive_locks.h"
 #include "archive/archive_messages.h"
 #include "archive/archive_name.h"
 #include "archive/volume_writer.h"
@@ -23,6 +24,7 @@
 #include "platform/lock.h"
 #include "platform/path_limits.h"
 #include "platform/process.h"
+#include "platform/reason.h"
 #include "store/archive_in_image.h"
 
 namespace vorlak {
@@ -98,7 +100,8 @@ std::optional<OpenResult> openInImage(RunState& run) {
     switch (opened.outcome) {
     case ImageOpenOutcome::Opened: return opened.archive;
     case ImageOpenOutcome::CantRead:
-        consolePrint("\nError: can't read %s\n", run.disk.place.image.data());
+        consolePrint("\nError: can't read %s%s\n", run.disk.place.image.data(),
+                     reasonSuffix(opened.error).data());
         break;
     case ImageOpenOutcome::Damaged:
         describeImageCheck(opened.check, run.message);
@@ -130,6 +133,10 @@ int reportImageWrite(RunState& run, const ImageWriteResult& written) {
     case ImageWriteOutcome::Changed:
         consolePrint("\nError: %s changed while the archive was made; it is left as it is now\n",
                      path);
+        break;
+    case ImageWriteOutcome::CantReread:
+        consolePrint("\nError: can't read %s again before replacing it%s; it is left as it is\n",
+                     path, reasonSuffix(written.error).data());
         break;
     case ImageWriteOutcome::CantCreate:
     case ImageWriteOutcome::WriteError: {
@@ -214,6 +221,11 @@ int runVorlak(int argc, const char* const* argv) {
 
     // A name inside a .trd or .scl file places the archive in that disk image.
     const bool inImage = findImagePlace(line.archiveName, run.disk.place);
+    if (run.disk.place.error != 0) {
+        consolePrint("\nError: can't examine %s%s\n", run.disk.place.image.data(),
+                     reasonSuffix(run.disk.place.error).data());
+        return finish(StatusFailed);
+    }
     if (line.boot && !inImage) {
         consolePrint("\nError: -boot needs an archive inside a .trd or .scl image\n");
         return finish(StatusFailed);
@@ -233,11 +245,11 @@ int runVorlak(int argc, const char* const* argv) {
     // Another run on the same archive finishes its update before this one reads the archive, so
     // that this run adds to what that one wrote. Holding the lock alone, the run may clear away
     // what runs that were stopped left behind.
-    // The lock lasts until the process ends.
-    DirectoryLock lock;
-    if (lockDirectoryOf(lock, inImage ? run.disk.place.image.data() : archive.name.data(),
-                        LockMode::Exclusive)) {
-        removeStaleTemporaries(lock);
+    // The locks last until the process ends.
+    DirectoryLocks locks;
+    if (lockArchiveDirectories(locks, inImage ? run.disk.place.image.data() : nullptr,
+                               archive.name.data(), LockMode::Exclusive)) {
+        for (std::size_t i = 0; i < locks.count; ++i) removeStaleTemporaries(locks.held[i]);
     }
     std::optional<OpenResult> openedOrNot =
         inImage ? openInImage(run) : openArchive(archive, run.buffers.input);

@@ -10,6 +10,7 @@
 #include "intake/pattern_listings.h"
 #include "intake/volume_name.h"
 #include "platform/path_limits.h"
+#include "platform/reason.h"
 #include "store/image_file.h"
 #include "store/image_place.h"
 
@@ -160,7 +161,17 @@ IntakeStatus addPattern(IntakeContext& context, const char* pattern) {
     const char* namePattern = pattern + prefixLength;
     const DirListing& directory = listDirectory(context.listings.directories, prefix);
     if (!directory.readable) return addFromImages(context, prefix, namePattern);
-    return addMatches(directory.files, prefix, namePattern, LeadingDot::Hidden,
+    // A name that matches but could not be examined is left out as an unreadable file is, and
+    // said so.
+    std::vector<std::uint32_t> unexamined;
+    matchListing(directory.unexamined, namePattern, unexamined);
+    JoinedPath named;
+    for (const std::uint32_t index : unexamined) {
+        if (!named.join(prefix, listingName(directory.unexamined, index))) continue;
+        printPathWarning("Warning: can't examine ", named.text.data(),
+                         reasonSuffix(directory.unexaminedErrors[index]).data());
+    }
+        return addMatches(directory.files, prefix, namePattern, LeadingDot::Hidden,
                       [&](std::uint32_t, const char* path) { return addFile(context, path); });
 }
 

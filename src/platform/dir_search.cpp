@@ -11,10 +11,17 @@ namespace vorlak {
 
 namespace {
 
-// True when name, in the open directory, is a regular file or a link to one.
-bool isRegularFile(DIR* directory, const char* name) {
+// Whether name, in the open directory, is a regular file or a link to one; error gets the errno
+// when that cannot be told. A name gone since the listing, or a link that leads nowhere, is
+// simply no file.
+bool isRegularFile(DIR* directory, const char* name, int& error) {
     struct stat info;
-    return systemCalls().fstatat(::dirfd(directory), name, &info, 0) == 0 && S_ISREG(info.st_mode);
+    error = 0;
+    if (systemCalls().fstatat(::dirfd(directory), name, &info, 0) == 0) {
+        return S_ISREG(info.st_mode);
+    }
+    if (errno != ENOENT) error = errno;
+    return false;
 }
 
 void readDirectory(DirListing& listing, const std::string& path) {
@@ -23,9 +30,16 @@ void readDirectory(DirListing& listing, const std::string& path) {
     if (directory == nullptr) return;
     listing.readable = true;
     while (const dirent* entry = calls.readdir(directory)) {
-        if (isRegularFile(directory, entry->d_name)) addListingName(listing.files, entry->d_name);
+        int error = 0;
+        if (isRegularFile(directory, entry->d_name, error)) {
+            addListingName(listing.files, entry->d_name);
+        } else if (error != 0) {
+            addListingName(listing.unexamined, entry->d_name);
+            listing.unexaminedErrors.push_back(error);
+        }
     }
     calls.closedir(directory);
+    sortListing(listing.unexamined);
     // A directory delivers its names in strcmp order.
     NameListing& files = listing.files;
     sortListing(files);

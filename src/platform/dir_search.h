@@ -51,10 +51,13 @@ void matchListing(const NameListing& listing, const char* pattern,
                   std::vector<std::uint32_t>& matches, LeadingDot dot = LeadingDot::Hidden);
 
 // The regular files of one directory, in strcmp order; not readable when it could not be
-// opened (nothing matches then).
+// opened (nothing matches then). The entries that could not be examined are listed apart, each
+// with the errno of the look that failed, so that a run can say it leaves them out.
 struct DirListing {
     bool readable = false;
     NameListing files;
+    NameListing unexamined;
+    std::vector<int> unexaminedErrors; // by index into unexamined.names
 };
 
 // The directories a run has listed, by their path as typed ("" for the current one).

@@ -1,5 +1,6 @@
 #include "platform/directory.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -36,17 +37,34 @@ bool makeDirectories(const char* path) {
     return true;
 }
 
-// Without that rename and without hard links: an empty file created under the final name claims
-// it (the exclusive create fails when anything stands there, a link included), then the file
-// is renamed over it, as long as the name still holds that very placeholder.
-PlaceResult placeOverPlaceholder(const Directory& directory, const char* temporaryName,
-                                 const char* finalName) {
+// Writes a placeholder note for finalName (see side_name.h) into the directory; its name goes
+// to name. False when it cannot be written.
+bool writePlaceholderNote(const Directory& directory, const char* finalName, File& note,
+                          std::span<char> name) {
+    const std::size_t length = std::strlen(finalName);
+    if (length > MaxNameLength || !createSideFile(directory.fd, "", O_WRONLY, note, name)) {
+        return false;
+    }
+    char text[sizeof PlaceholderNoteMark + MaxNameLength];
+    std::memcpy(text, PlaceholderNoteMark, sizeof PlaceholderNoteMark - 1);
+    std::memcpy(text + sizeof PlaceholderNoteMark - 1, finalName, length);
+    const std::size_t size = sizeof PlaceholderNoteMark - 1 + length;
+    if (writeBytes(note, text, size) == size) return true;
+    closeFile(note);
+    (void)systemCalls().unlinkat(directory.fd, name.data(), 0);
+    return false;
+}
+
+// Claims finalName with an empty file and renames the temporary over it.
+PlaceResult claimAndPlace(const Directory& directory, const char* temporaryName,
+                          const char* finalName) {
     const SystemCalls& calls = systemCalls();
     const int fd = retryInterrupted([&] {
         return calls.openat(directory.fd, finalName,
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
     });
     if (fd < 0) return errno == EEXIST ? PlaceResult::Exists : PlaceResult::Failed;
+    // What stands there now is this run's placeholder.
     struct stat made {};
     const bool known = calls.fstat(fd, &made) == 0;
     calls.close(fd);
@@ -65,6 +83,22 @@ PlaceResult placeOverPlaceholder(const Directory& directory, const char* tempora
     return PlaceResult::Failed;
 }
 
+// Without that rename and without hard links: an empty file created under the final name claims
+// it (the exclusive create fails when anything stands there, a link included), then the file
+// is renamed over it, as long as the name still holds that very placeholder. A note beside it
+// names the placeholder while it stands, so that if this run dies before the rename, the next
+// run in the directory takes the empty file away instead of taking it for the finished one.
+PlaceResult placeOverPlaceholder(const Directory& directory, const char* temporaryName,
+                                 const char* finalName) {
+    File note;
+    std::array<char, SideNameLength + 1> noteName{};
+    if (!writePlaceholderNote(directory, finalName, note, noteName)) return PlaceResult::Failed;
+    const PlaceResult placed = claimAndPlace(directory, temporaryName, finalName);
+    closeFile(note);
+    (void)systemCalls().unlinkat(directory.fd, noteName.data(), 0);
+    return placed;
+}
+
 } // namespace
 
 SystemOutcome openDirectory(Directory& directory, const char* path, bool create) {
@@ -76,6 +110,11 @@ SystemOutcome openDirectory(Directory& directory, const char* path, bool create)
     // Shared, as every run that writes here holds it: an update cleaning up stale temporaries
     // (it holds the lock exclusively) waits until this run's temporaries are placed or gone. A
     // file system without locks only loses that guard.
+    // Alone in the directory, the run first clears away what runs that died left there: their
+    // temporaries and the placeholders their notes name.
+    if (systemCalls().flock(directory.fd, LOCK_EX | LOCK_NB) == 0) {
+        removeStaleSideFiles(directory.fd, path);
+    }
     (void)retryInterrupted([&] { return systemCalls().flock(directory.fd, LOCK_SH); });
     return {};
 }

@@ -20,9 +20,12 @@ enum class PathKind : std::uint8_t {
 // What stands at a path, and which file it is: the one answer to both questions.
 struct PathInfo {
     PathKind kind = PathKind::Missing;
-    std::uint32_t mode = 0; // permission bits (07777) of what stands there
-    bool writable = false;  // this process may write to it
-    bool examined = false;  // the system described what stands there: identity holds
+    std::uint32_t mode = 0;  // permission bits (07777) of what stands there
+    std::uint32_t owner = 0; // its user and group
+    std::uint32_t group = 0;
+    bool writable = false; // this process may write to it
+    bool examined = false; // the system described what stands there: identity holds
+    int error = 0;         // when not examined: the errno of the look that failed
     // Other: a FIFO or a socket, a name that holds no content.
     bool pipeOrSocket = false;
     FileIdentity identity{};
@@ -46,6 +49,10 @@ struct PathInfo {
 
 // Sets the permission bits of an open file.
 [[nodiscard]] bool setFileMode(File& file, std::uint32_t mode);
+
+// Gives an open file the owner and group a file it replaces had, when this process may; false
+// when it may not (the file keeps this process's owner and group then).
+bool setFileOwner(File& file, const PathInfo& like);
 
 // Pushes the file's data to the disk.
 [[nodiscard]] bool syncFile(File& file);

@@ -25,6 +25,7 @@ PathInfo describe(const char* path, int statError, const struct stat& info) {
         // (no permission to look, a loop of links) cannot be treated as a free name.
         result.kind =
             (statError == ENOENT || statError == ENOTDIR) ? PathKind::Missing : PathKind::Other;
+        result.error = statError;
         return result;
     }
     result.kind = S_ISREG(info.st_mode)   ? PathKind::Regular
@@ -32,6 +33,8 @@ PathInfo describe(const char* path, int statError, const struct stat& info) {
                                           : PathKind::Other;
     result.pipeOrSocket = S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
     result.mode = static_cast<std::uint32_t>(info.st_mode & 07777);
+    result.owner = static_cast<std::uint32_t>(info.st_uid);
+    result.group = static_cast<std::uint32_t>(info.st_gid);
     result.examined = true;
     result.identity = {static_cast<std::uint64_t>(info.st_dev),
                        static_cast<std::uint64_t>(info.st_ino)};
@@ -70,6 +73,8 @@ bool copyBeside(const char* path, std::span<char> kept, File& keptFile) {
         total += got;
     }
     closeFile(source);
+    // The owner goes first: a change of owner may clear the set-user-ID bit of the mode.
+    (void)setFileOwner(copy, original);
     const bool copied = total == size && original.kind == PathKind::Regular &&
                         setFileMode(copy, original.mode) && syncFile(copy);
     if (!copied) {
@@ -81,13 +86,30 @@ bool copyBeside(const char* path, std::span<char> kept, File& keptFile) {
     return true;
 }
 
-// Opens the second link kept and locks it, as every temporary of a run is while it is there.
-// A file system without locks only makes the mark missing.
+// Opens the second link kept and locks it where the file could not be locked before the link
+// was made.
 void holdKeptLink(const char* kept, File& keptFile) {
     const SystemCalls& calls = systemCalls();
     keptFile.fd = retryInterrupted(
         [&] { return calls.open(kept, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0); });
     if (keptFile.fd >= 0) (void)calls.flock(keptFile.fd, LOCK_EX | LOCK_NB);
+}
+
+// Locks the file just made under name (relative to directoryFd) as in use, as every temporary of
+// a run is while it is there. A run cleaning up stale temporaries locks a file before it
+// removes it, so a lock that cannot be had, or a name that no longer holds the file once the
+// lock is had, means a cleaner got there first. A file system without locks only makes the
+// mark missing.
+bool markedInUse(int directoryFd, const char* name, int fd) {
+    const SystemCalls& calls = systemCalls();
+    if (calls.flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
+    // Only a name known to be gone or taken by another file counts: a look that fails leaves
+    // the file to this run, which removes it itself when it is done.
+    struct stat opened {};
+    struct stat named {};
+    if (calls.fstat(fd, &opened) != 0) return true;
+    if (calls.fstatat(directoryFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0) return errno != ENOENT;
+    return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
 } // namespace
@@ -155,17 +177,19 @@ bool createSideFile(int directoryFd, const char* path, int access, File& file,
     file.fd = -1;
     for (unsigned attempt = 0; attempt < SideNameAttempts; ++attempt) {
         if (!makeSideName(path, attempt, name)) return false;
+        noteSideName(directoryFd, name.data());
         const int fd = retryInterrupted([&] {
             return systemCalls().openat(
                 directoryFd, name.data(),
                 access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
         });
         if (fd >= 0) {
-            // A new file: nobody else can hold a lock on it yet, and a file system without
-            // locks only makes the mark missing.
-            (void)systemCalls().flock(fd, LOCK_EX | LOCK_NB);
-            file.fd = fd;
-            return true;
+            if (markedInUse(directoryFd, name.data(), fd)) {
+                file.fd = fd;
+                return true;
+            }
+            systemCalls().close(fd); // a cleaner took it for stale at once: make another
+            continue;
         }
         if (errno != EEXIST) return false;
     }
@@ -178,6 +202,14 @@ bool createFileBeside(File& file, const char* path, std::span<char> name) {
 
 bool setFileMode(File& file, std::uint32_t mode) {
     return file.fd >= 0 && systemCalls().fchmod(file.fd, static_cast<mode_t>(mode & 07777)) == 0;
+}
+
+bool setFileOwner(File& file, const PathInfo& like) {
+    if (file.fd < 0) return false;
+    const PathInfo now = inspectFile(file);
+    if (now.owner == like.owner && now.group == like.group) return true;
+    return systemCalls().fchown(file.fd, static_cast<uid_t>(like.owner),
+                                static_cast<gid_t>(like.group)) == 0;
 }
 
 bool syncFile(File& file) {
@@ -211,19 +243,45 @@ bool isSameFile(const PathInfo& info, const FileIdentity& identity) {
 }
 
 bool keepFileBeside(const char* path, std::span<char> kept, File& keptFile) {
+    const SystemCalls& calls = systemCalls();
     keptFile.fd = -1;
+    // The file is locked as in use before its second name exists, so a run cleaning up stale
+    // temporaries never takes the kept link for one, not even in its first instant: the lock
+    // belongs to the file, whatever name it is reached by.
+    File held;
+    held.fd = retryInterrupted(
+        [&] { return calls.open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0); });
+    const PathInfo original = inspectFile(held);
+    if (held.fd < 0 || original.kind != PathKind::Regular ||
+        calls.flock(held.fd, LOCK_EX | LOCK_NB) != 0) {
+        closeFile(held);
+        held.fd = -1;
+    }
     for (unsigned attempt = 0; attempt < SideNameAttempts; ++attempt) {
-        if (!makeSideName(path, attempt, kept)) return false;
-        if (systemCalls().link(path, kept.data()) == 0) {
-            holdKeptLink(kept.data(), keptFile);
-            return true;
+        if (!makeSideName(path, attempt, kept)) break;
+        noteSideName(AT_FDCWD, kept.data());
+        if (calls.link(path, kept.data()) == 0) {
+            if (held.fd < 0) { // no lock to be had beforehand: marked now, as well as it can be
+                holdKeptLink(kept.data(), keptFile);
+                return true;
+            }
+            // The kept name must hold the very file locked; a file renamed in between is not.
+            if (isSameFile(inspectEntry(kept.data()), original.identity)) {
+                keptFile = held;
+                return true;
+            }
+            (void)calls.unlink(kept.data());
+            break;
         }
-        if (errno == EEXIST) continue;
+        const int error = errno;
+        if (error == EEXIST) continue;
+        closeFile(held);
         // EPERM, EOPNOTSUPP (no hard links here), EMLINK: a copy keeps the bytes instead. The
         // file at path stays where it is until its replacement is renamed over it.
-        if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return false;
+        if (error != EPERM && error != EOPNOTSUPP && error != EMLINK) return false;
         return copyBeside(path, kept, keptFile);
     }
+    closeFile(held);
     return false;
 }
 

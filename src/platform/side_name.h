@@ -28,4 +28,21 @@ constexpr std::size_t SideNameLength = sizeof SideNamePrefix - 1 + SideNameDigit
 [[nodiscard]] bool createSideFile(int directoryFd, const char* path, int access, File& file,
                                   std::span<char> name);
 
+// A placeholder note is a side file that holds this mark and then the name of an entry of the
+// same directory: an empty file made there to claim the name while the finished file is put in
+// its place. A run that dies in between leaves both; whoever removes the stale note removes
+// that name too while it is still an empty regular file.
+constexpr char PlaceholderNoteMark[] = "placeholder of ";
+
+// With the directory's lock held exclusively (platform/lock.h): removes the side files in the
+// open directory directoryFd, listed through its path, that no process holds locked, with the
+// placeholders their notes name.
+void removeStaleSideFiles(int directoryFd, const char* directory);
+
+// Where the directory has a lock file (platform/lock.h), appends the last component of name, a
+// side name about to be made (relative to directoryFd), to it: a run that cannot list the
+// directory finds there what runs that died left. Done before the file is made, so that no
+// kill comes between the two; failures are ignored.
+void noteSideName(int directoryFd, const char* name);
+
 } // namespace vorlak

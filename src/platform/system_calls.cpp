@@ -27,6 +27,7 @@ constexpr SystemCalls RealSystemCalls = {
     .access = ::access,
     .readlink = ::readlink,
     .fchmod = ::fchmod,
+    .fchown = ::fchown,
     .fsync = ::fsync,
     .mkdir = ::mkdir,
     .rename = ::rename,

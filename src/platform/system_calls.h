@@ -29,6 +29,7 @@ struct SystemCalls {
     int (*access)(const char* path, int mode);
     ssize_t (*readlink)(const char* path, char* buffer, size_t size);
     int (*fchmod)(int fd, mode_t mode);
+    int (*fchown)(int fd, uid_t owner, gid_t group);
     int (*fsync)(int fd);
     int (*mkdir)(const char* path, mode_t mode);
     int (*rename)(const char* from, const char* to);

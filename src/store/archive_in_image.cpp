@@ -1,6 +1,7 @@
 #include "store/archive_in_image.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "archive/archive_name.h"
 #include "archive/file_replacement.h"
@@ -13,12 +14,30 @@ namespace vorlak {
 namespace {
 
 // Nothing else has written the image since it was read (or made it, when it was missing): the
-// update is built on what is there. fresh serves as scratch space.
-bool imageUnchanged(ImageArchive& image) {
+// update is built on what is there. fresh serves as scratch space. Written when it is
+// unchanged; CantReread when the image could not be read or looked at again.
+ImageWriteResult checkImageUnchanged(ImageArchive& image) {
     const char* path = image.place.image.data();
-    if (!image.exists) return inspectPath(path).kind == PathKind::Missing;
-    return readImageFile(path, image.fresh).outcome == WholeRead::Read &&
-           std::ranges::equal(image.old.disk.content(), image.fresh.content());
+    if (!image.exists) {
+        const PathInfo now = inspectPath(path);
+        if (now.kind == PathKind::Missing) return {};
+        if (!now.examined) return {ImageWriteOutcome::CantReread, now.error, {}};
+        return {ImageWriteOutcome::Changed, 0, {}};
+    }
+    const WholeFile again = readImageFile(path, image.fresh);
+    switch (again.outcome) {
+    case WholeRead::Read:
+        if (std::ranges::equal(image.old.disk.content(), image.fresh.content())) return {};
+        break;
+    case WholeRead::TooLong: break; // it grew: another file stands there now
+    case WholeRead::CantOpen:
+        // Gone is a change; any other failure to open is a failure to read.
+        if (again.error == ENOENT) break;
+        return {ImageWriteOutcome::CantReread, again.error, {}};
+    case WholeRead::CantSize:
+    case WholeRead::CantRead: return {ImageWriteOutcome::CantReread, again.error, {}};
+    }
+    return {ImageWriteOutcome::Changed, 0, {}};
 }
 
 } // namespace
@@ -88,11 +107,8 @@ bool imageHoldsAnotherArchive(const ImageArchive& image, const InternalName& nam
 }
 
 ImageWriteResult layoutArchiveInImage(ImageArchive& image, const ArchiveState& archive) {
-    ImageWriteResult result;
-    if (!imageUnchanged(image)) {
-        result.outcome = ImageWriteOutcome::Changed;
-        return result;
-    }
+    ImageWriteResult result = checkImageUnchanged(image);
+    if (result.outcome != ImageWriteOutcome::Written) return result;
     const ImagePlace& place = image.place;
     if (!image.exists) {
         makeEmptyImage(place.format, archive.internalName, image.old.disk);
@@ -112,12 +128,9 @@ ImageWriteResult layoutArchiveInImage(ImageArchive& image, const ArchiveState& a
 }
 
 ImageWriteResult keepArchiveInImage(ImageArchive& image) {
-    ImageWriteResult result;
     VORLAK_ASSERT(image.exists);
-    if (!imageUnchanged(image)) {
-        result.outcome = ImageWriteOutcome::Changed;
-        return result;
-    }
+    const ImageWriteResult result = checkImageUnchanged(image);
+    if (result.outcome != ImageWriteOutcome::Written) return result;
     image.fresh.size = image.old.disk.size;
     std::ranges::copy(image.old.disk.content(), image.fresh.bytes.begin());
     return result;

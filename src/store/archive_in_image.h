@@ -55,12 +55,14 @@ enum class ImageWriteOutcome : std::uint8_t {
     Written,    // the image holds the archive's new volumes
     NoRoom,     // they do not fit: room says what is needed and free; the image is untouched
     Changed,    // the image file changed (or came or went) since it was read; it is left alone
+    CantReread, // the image file could not be read again to make sure of that: error says why
     CantCreate, // the image could not be created, replaced or put in place
     WriteError, // writing it failed or came up short
 };
 
 struct [[nodiscard]] ImageWriteResult {
     ImageWriteOutcome outcome = ImageWriteOutcome::Written;
+    int error = 0; // CantReread: the failing call's errno (0: none told)
     DiskRoom room;
 };
 

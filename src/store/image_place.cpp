@@ -72,8 +72,10 @@ bool findImagePlace(const char* typed, ImagePlace& place) {
     const char* inner = nullptr;
     if (!splitImagePlace(typed, place, inner)) return false;
     if (std::strcmp(inner, ".") == 0 || std::strcmp(inner, "..") == 0) return false;
-    const PathKind kind = inspectPath(place.image.data()).kind;
-    place.named = kind == PathKind::Regular || kind == PathKind::Missing;
+    const PathInfo info = inspectPath(place.image.data());
+    place.named = info.kind == PathKind::Regular || info.kind == PathKind::Missing;
+    // Something that cannot be examined is not taken for a directory of that name.
+    if (info.kind == PathKind::Other && !info.examined) place.error = info.error;
     if (!place.named) return false;
     place.typedLength = std::strlen(place.image.data());
     // A pattern typed where the archive's name belongs ("disk.trd/*" without an archive in

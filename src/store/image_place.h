@@ -29,6 +29,7 @@ struct ImagePlace {
     PlaceProblem problem = PlaceProblem::None; // findImagePlace
     std::size_t typedLength = 0; // findImagePlace: how much of the typed name named the image
     std::array<char, 1024> candidates{}; // SeveralImages: their paths, ", " between them
+    int error = 0;       // findImagePlace: the image's name could not be examined (the errno)
 };
 
 enum class CaseLookup : std::uint8_t {
@@ -57,7 +58,8 @@ enum class CaseLookup : std::uint8_t {
 // and the image is a regular file or nothing at all (a directory of that name keeps its usual
 // meaning). An image missing as typed is the one file that differs from it only in case. The
 // archive's internal name is settled from the whole typed name by its loader. When the place
-// cannot be used, place.problem says why.
+// cannot be used, place.problem says why. False with place.error set when what stands at the
+// image's name cannot be examined.
 [[nodiscard]] bool findImagePlace(const char* typed, ImagePlace& place);
 
 // The place of an archive unvorlak reads: typed is a regular .trd or .scl file, or such a file,

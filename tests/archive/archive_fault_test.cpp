@@ -3,12 +3,14 @@
 // a later volume, and a rename that fails after others have been done.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "archive/archive_messages.h"
 #include "archive/volume_writer.h"
 #include "archive_calls.h"
+#include "platform/file_replace.h"
 #include "platform/lock.h"
 #include "platform/system_calls.h"
 #include "support/fault_seams.h"
@@ -188,33 +190,83 @@ TEST_F(FaultTest, UpdatesWithoutHardLinks) {
 }
 
 // Another run cleans up stale temporaries in the directory (its own archive is there; this one's
-// files are reached through links) while this update is between two renames. The old volume
-// kept for the way back is in use, so it stays, and a rename that fails still gives back the
+// files are reached through links) while this update is between two renames, or in the very
+// instant after the second link of an old volume is made. The old volume kept for the way back
+// is in use from its first instant, so it stays, and a rename that fails still gives back the
 // old archive, with hard links and with copies.
 TEST_F(FaultTest, KeptFilesInUseSurviveACleanUpOfStaleTemporaries) {
     for (const bool copies : {false, true}) {
-        SCOPED_TRACE(copies ? "copies" : "hard links");
-        TempDir dir;
-        dir.writeAll(archiveFiles("W", "OLD", seriesContent()));
-        LoadResult loaded = loadArchive(dir.at("W"));
-        ASSERT_EQ(loaded.result.outcome, OpenOutcome::Loaded);
-        test::FaultPlan& plan = test::faultPlan();
-        plan = {};
-        plan.failLinks = copies;
-        plan.failingRename = 1; // volume 0's, after the new volume 1 is in place
-        const std::string volume0 = dir.at("W.$V0");
-        plan.beforeRename = [&](const char*, const char* to) {
-            if (volume0 != to || plan.renamesSeen != 1) return;
-            DirectoryLock lock;
-            ASSERT_TRUE(lockDirectoryOf(lock, volume0.c_str(), LockMode::Exclusive));
-            removeStaleTemporaries(lock);
-            unlockDirectory(lock);
-        };
-        EXPECT_EQ(test::writeWith(*loaded.archive, entriesOfSize(40000, 32)).outcome,
-                  WriteOutcome::CantCreate);
-        plan = {};
-        expectFiles(dir, archiveFiles("W", "OLD", seriesContent()));
+        for (const bool atLink : {false, true}) {
+            if (copies && atLink) continue; // no link is made
+            SCOPED_TRACE(copies   ? "copies"
+                         : atLink ? "hard links, cleaned at the link"
+                                  : "hard links");
+            TempDir dir;
+            dir.writeAll(archiveFiles("W", "OLD", seriesContent()));
+            LoadResult loaded = loadArchive(dir.at("W"));
+            ASSERT_EQ(loaded.result.outcome, OpenOutcome::Loaded);
+            test::FaultPlan& plan = test::faultPlan();
+            plan = {};
+            plan.failLinks = copies;
+            plan.failingRename = 1; // volume 0's, after the new volume 1 is in place
+            const std::string volume0 = dir.at("W.$V0");
+            const auto cleanUp = [&] {
+                DirectoryLock lock;
+                ASSERT_TRUE(lockDirectoryOf(lock, volume0.c_str(), LockMode::Exclusive));
+                removeStaleTemporaries(lock);
+                unlockDirectory(lock);
+            };
+            plan.beforeRename = [&](const char*, const char* to) {
+                if (!atLink && volume0 == to && plan.renamesSeen == 1) cleanUp();
+            };
+            plan.afterLink = [&](const char*, const char*) {
+                if (atLink) cleanUp();
+            };
+            EXPECT_EQ(test::writeWith(*loaded.archive, entriesOfSize(40000, 32)).outcome,
+                      WriteOutcome::CantCreate);
+            plan = {};
+            expectFiles(dir, archiveFiles("W", "OLD", seriesContent()));
+        }
     }
+}
+
+// In a directory that some writer cannot list (mode 0300), the runs there note each temporary
+// they make in the directory's lock file: a run that cannot list the directory still removes
+// those that runs which died left, and leaves alone one that is still in use.
+TEST_F(FaultTest, TemporariesInADirectoryThatCannotBeListedAreFoundThroughTheLockFile) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.at("a").c_str(), 0300), 0);
+    ASSERT_EQ(::chmod(dir.at("a").c_str(), 0300), 0);
+    const std::string archive = dir.at("a/arch.$V");
+    std::array<char, MaxPathLength + 1> name{};
+    File live;
+    {
+        DirectoryLock lock;
+        ASSERT_TRUE(lockDirectoryOf(lock, archive.c_str(), LockMode::Exclusive));
+        for (int k = 0; k < 3; ++k) {
+            File file;
+            ASSERT_TRUE(createFileBeside(file, archive.c_str(), name));
+            closeFile(file); // its run dies
+        }
+        ASSERT_TRUE(createFileBeside(live, archive.c_str(), name));
+        unlockDirectory(lock);
+    }
+    ASSERT_EQ(dir.files().size(), 5u); // the lock file and four temporaries
+    // The next run cannot list the directory.
+    systemCalls().opendir = [](const char*) -> DIR* {
+        errno = EACCES;
+        return nullptr;
+    };
+    DirectoryLock lock;
+    ASSERT_TRUE(lockDirectoryOf(lock, archive.c_str(), LockMode::Exclusive));
+    removeStaleTemporaries(lock);
+    unlockDirectory(lock);
+    resetSystemCalls();
+    const std::string liveName = name.data();
+    EXPECT_EQ(dir.files(),
+              (FileMap{{"a/.vorlak-lock", ""}, {liveName.substr(dir.path().size() + 1), ""}}));
+    closeFile(live);
+    ::chmod(dir.at("a").c_str(), 0755);
 }
 
 // Another process removes the one file just before the update that grows it into a series

@@ -83,7 +83,7 @@ TEST_F(SystemCallTest, EveryServiceReportsTheFailureOfTheCallsBeneathIt) {
     failing(calls.mkdir), failing(calls.rename), failing(calls.renameat), failing(calls.renameat2);
     failing(calls.link), failing(calls.linkat), failing(calls.unlink), failing(calls.unlinkat);
     failing(calls.opendir), failing(calls.readdir), failing(calls.closedir);
-    failing(calls.flock);
+    failing(calls.flock), failing(calls.fchown);
 
     std::array<char, MaxPathLength + 1> name{};
     File file;
@@ -104,6 +104,7 @@ TEST_F(SystemCallTest, EveryServiceReportsTheFailureOfTheCallsBeneathIt) {
     EXPECT_FALSE(rewindFile(open));
     EXPECT_EQ(writeBytes(open, &byte, 1), 0u);
     EXPECT_FALSE(setFileMode(open, 0644));
+    EXPECT_FALSE(setFileOwner(open, PathInfo{.owner = 12345, .group = 12345}));
     EXPECT_FALSE(syncFile(open));
     EXPECT_FALSE(createFileBeside(file, old.c_str(), name));
     EXPECT_FALSE(createTemporaryIn(directory, file, name));

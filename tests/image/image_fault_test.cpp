@@ -3,6 +3,7 @@
 // it is and nothing is left beside it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -127,6 +128,36 @@ TEST_F(ImageFaultTest, AnImageChangedMeanwhileIsLeftAsItIsNow) {
                       ImageWriteOutcome::Changed);
             expectFiles(dir, now);
         }
+    }
+}
+
+// A failure to read the image again, or to examine its name at all, is told as what it is, with
+// the system's reason, never as a change made by another program or as a folder of that name.
+TEST_F(ImageFaultTest, ALookAtTheImageThatFailsIsNoChange) {
+    for (const bool trd : {true, false}) {
+        SCOPED_TRACE(trd ? ".trd" : ".scl");
+        TempDir dir;
+        const std::string name = imageIn(dir, trd, true);
+        const FileMap before = dir.files();
+        const auto run = openedRun(dir, name);
+        systemCalls().read = [](int, void*, size_t) -> ssize_t {
+            errno = EIO;
+            return -1;
+        };
+        const ImageWriteResult written = writeArchiveToImage(run->disk, run->archive);
+        EXPECT_EQ(written.outcome, ImageWriteOutcome::CantReread);
+        EXPECT_EQ(written.error, EIO);
+        expectFiles(dir, before);
+
+        systemCalls().stat = [](const char*, struct stat*) {
+            errno = EIO;
+            return -1;
+        };
+        ImagePlace place;
+        EXPECT_FALSE(findImagePlace((dir.at(name) + "/GAMES").c_str(), place));
+        EXPECT_EQ(place.error, EIO);
+        resetSystemCalls();
+        installFaultCalls();
     }
 }
 

@@ -349,6 +349,20 @@ Intervention killAtCallWithoutLinks(int nth, long* what) {
     };
 }
 
+Intervention killAtCall(int nth, bool withoutLinks, long* what) {
+    int seen = 0;
+    const Intervention without = withoutExclusiveRenameOrLinks();
+    return [=](SyscallStop& stop) mutable {
+        if (seen == 0 && stop.number != SYS_flock) return false; // not started yet
+        if (++seen >= nth) {
+            *what = stop.number;
+            ::kill(stop.pid, SIGKILL);
+            return true;
+        }
+        return withoutLinks && without(stop);
+    };
+}
+
 Intervention withoutExclusiveRenameOrLinks() {
     return [](SyscallStop& stop) {
         if (isLink(stop.number)) stop.failWith = EPERM;

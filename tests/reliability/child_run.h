@@ -72,6 +72,10 @@ Intervention failNthChange(int nth, int error, std::string* what);
 // (before it takes the lock on the archive a run changes nothing); *what receives that call's
 // number.
 Intervention killAtCallWithoutLinks(int nth, long* what);
+// Kills the child at the entry of its nth (from 1) system call counted from its first flock;
+// with withoutLinks it meets a file system without hard links and exclusive renames on the way,
+// as withoutExclusiveRenameOrLinks makes it. *what receives that call's number.
+Intervention killAtCall(int nth, bool withoutLinks, long* what);
 // Makes every exclusive rename (renameat2 with RENAME_NOREPLACE) fail with EINVAL and every
 // link with EPERM, as on a file system that has neither; never lets the child go.
 Intervention withoutExclusiveRenameOrLinks();

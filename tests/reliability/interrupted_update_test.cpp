@@ -152,5 +152,57 @@ TEST(InterruptedUpdate, EveryCallOfAnUpdateWithoutHardLinksLeavesOldOrNew) {
     }
 }
 
+// An extraction killed at the entry of each system call in turn, on an ordinary file system and
+// on one without hard links or exclusive renames (where a placeholder claims each name first),
+// then run again without -o: the rerun clears what the killed run left (its temporaries, an
+// empty placeholder under a final name) and ends with exactly what one whole run gives.
+TEST(InterruptedExtraction, ARerunFinishesWhatAKilledOneLeft) {
+    if (!canFailSystemCalls()) GTEST_SKIP() << "no system call faults on this host";
+    std::string content;
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        content += storedEntry("FILE" + std::to_string(k), noiseBytes(1500 + 300 * k, 50 + k));
+    }
+    const FileMap archive = archiveFiles("arch", "ARCH", content);
+    const std::vector<std::vector<std::string>> commands = {
+        {"-d", "out", "arch"}, {"--trd", "disk.trd", "arch"}, {"--scl", "disk.scl", "arch"}};
+    for (const bool withoutLinks : {false, true}) {
+        for (const std::vector<std::string>& command : commands) {
+            SCOPED_TRACE(command[0] + (withoutLinks ? ", without links" : ""));
+            TempDir whole;
+            whole.writeAll(archive);
+            ASSERT_EQ(runBinary(unvorlakBinary(), whole, command).status, 0);
+            const FileMap expected = whole.files();
+            ChildOptions plain;
+            if (withoutLinks) plain.intervention = withoutExclusiveRenameOrLinks();
+            bool finished = false;
+            int killed = 0;
+            for (int nth = 1; !finished; ++nth) {
+                long call = -1;
+                TempDir dir;
+                dir.writeAll(archive);
+                ChildOptions options;
+                options.intervention = killAtCall(nth, withoutLinks, &call);
+                const ChildResult run = runChild(unvorlakBinary(), dir, command, options);
+                if (run.traceRefused) GTEST_SKIP() << "this host does not allow ptrace";
+                SCOPED_TRACE("killed before call " + std::to_string(nth) + " (system call " +
+                             std::to_string(call) + ")");
+                finished = !run.intervened;
+                if (!finished) ++killed;
+                // A disk image the killed run had put in place already is refused, as any file
+                // standing under that name is.
+                FileMap left = dir.files();
+                for (const std::string& name : leftovers(left)) left.erase(name);
+                const bool imageDone = command[0] != "-d" && left == expected;
+                const ChildResult again = runChild(unvorlakBinary(), dir, command, plain);
+                EXPECT_EQ(again.status, imageDone ? 13 : 0) << again.err;
+                EXPECT_EQ(differences(dir.files(), expected), "");
+            }
+            EXPECT_GT(killed, 10);
+            RecordProperty("kill points, " + command[0] + (withoutLinks ? ", without links" : ""),
+                           killed);
+        }
+    }
+}
+
 } // namespace
 } // namespace vorlak::test

@@ -8,7 +8,7 @@
 
 namespace vorlak::test {
 
-// Files whose names start with ".vorlak-".
+// Files whose names start with ".vorlak-", but for a directory's lock file, which is kept.
 std::vector<std::string> leftovers(const FileMap& files);
 
 } // namespace vorlak::test

@@ -183,6 +183,56 @@ TEST(NoHardLinks, KilledAtEveryCallOfAnUpdate) {
     RecordProperty("kill points", killed);
 }
 
+// An extraction killed at the entry of each system call in turn, then run again without -o: the
+// rerun clears the placeholder and temporaries the killed run left and ends with what one whole
+// run gives; a disk image already whole is refused as any file there is.
+TEST(NoHardLinks, ARerunFinishesAKilledExtraction) {
+    if (!canFailSystemCalls()) GTEST_SKIP() << "no system call faults on this host";
+    TempDir dir;
+    ExfatMount exfat(dir);
+    if (!exfat.whyNot().empty()) GTEST_SKIP() << exfat.whyNot();
+    std::string content;
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        content += storedEntry("FILE" + std::to_string(k), noiseBytes(1500 + 300 * k, 60 + k));
+    }
+    const FileMap archive = archiveFiles("arch", "ARCH", content);
+    const std::vector<std::vector<std::string>> commands = {
+        {"-d", "out", "arch"}, {"--trd", "disk.trd", "arch"}, {"--scl", "disk.scl", "arch"}};
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command[0]);
+        TempDir whole;
+        whole.writeAll(archive);
+        ASSERT_EQ(runBinary(unvorlakBinary(), whole, command).status, 0);
+        const FileMap expected = whole.files();
+        bool finished = false;
+        int killed = 0;
+        for (int nth = 1; !finished; ++nth) {
+            long call = -1;
+            exfat.clear();
+            for (const auto& [name, bytes] : archive) dir.write("mnt/" + name, bytes);
+            ChildOptions options;
+            options.intervention = killAtCall(nth, false, &call);
+            std::vector<std::string> onMountCommand = command;
+            onMountCommand[1] = "mnt/" + command[1];
+            onMountCommand[2] = "mnt/" + command[2];
+            const ChildResult run = runChild(unvorlakBinary(), dir, onMountCommand, options);
+            if (run.traceRefused) GTEST_SKIP() << "this host does not allow ptrace";
+            SCOPED_TRACE("killed before call " + std::to_string(nth) + " (system call " +
+                         std::to_string(call) + ")");
+            finished = !run.intervened;
+            if (!finished) ++killed;
+            FileMap left = onMount(dir);
+            for (const std::string& name : leftovers(left)) left.erase(name);
+            const bool imageDone = command[0] != "-d" && left == expected;
+            const RunResult again = runBinary(unvorlakBinary(), dir, onMountCommand);
+            EXPECT_EQ(again.status, imageDone ? 13 : 0) << again.err;
+            EXPECT_EQ(differences(onMount(dir), expected), "");
+        }
+        EXPECT_GT(killed, 10);
+        RecordProperty("kill points, " + command[0], killed);
+    }
+}
+
 // Extraction without -o: every file arrives, and a file that is there already stays as it was,
 // exactly as on an ordinary file system.
 TEST(NoHardLinks, ExtractionNeverReplacesAFile) {

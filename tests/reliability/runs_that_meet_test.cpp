@@ -8,6 +8,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -51,15 +52,18 @@ struct Started {
     std::string outPath;
 };
 
-Started start(const std::string& binary, const TempDir& dir, const std::vector<std::string>& args) {
+// within: a directory below dir to start it in.
+Started start(const std::string& binary, const TempDir& dir, const std::vector<std::string>& args,
+              const std::string& within = "") {
     Started s;
     s.outPath = dir.path() + ".out";
+    const std::string where = within.empty() ? dir.path() : dir.at(within);
     s.pid = ::fork();
     if (s.pid == 0) {
         const int out = ::open(s.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(out, 1);
         ::dup2(out, 2);
-        if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+        if (::chdir(where.c_str()) != 0) ::_exit(126);
         execBinary(binary, args);
     }
     return s;
@@ -151,6 +155,86 @@ TEST(RunsThatMeet, SecondRunWaitsForTheLockAndReadsWhatTheFirstWrote) {
         } else {
             EXPECT_TRUE(result.out == expected) << "the old archive was read";
         }
+    }
+}
+
+// The lock of a directory's lock file, taken by the test as another run would hold it.
+class HeldLockFile {
+  public:
+    explicit HeldLockFile(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644)) {
+        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0;
+    }
+    ~HeldLockFile() { release(); }
+    HeldLockFile(const HeldLockFile&) = delete;
+    HeldLockFile& operator=(const HeldLockFile&) = delete;
+    bool held() const { return held_; }
+    void release() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+  private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+// An update that reaches the archive through symbolic links in another directory waits for a
+// run holding the lock where the files really live, for a one-file archive, a series and a disk
+// image alike; and in a directory that some writer cannot list, every run also meets on the
+// directory's lock file.
+TEST(RunsThatMeet, UpdatesWaitWhereTheArchiveReallyLives) {
+    struct Case {
+        const char* what;
+        const char* archive; // as typed
+        std::size_t size;    // bytes of the first file in it
+        bool throughLinks;   // else in a directory of mode 0300
+    };
+    const Case cases[] = {
+        {"one file through a link", "arch", 3000, true},
+        {"series through links", "arch", 70000, true},
+        {"image through a link", "disk.trd/ARCH", 3000, true},
+        {"one file in an unlisted directory", "arch", 3000, false},
+        {"image in an unlisted directory", "disk.trd/ARCH", 3000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.write("F0", noiseBytes(c.size, 30));
+        dir.write("GAME.$C", gameFile(900, 31));
+        ASSERT_EQ(::mkdir(dir.at("a").c_str(), 0755), 0);
+        ASSERT_EQ(runBinary(vorlakBinary(), dir, {std::string("a/") + c.archive, "F0"}).status, 0);
+        std::string where = "a";
+        if (c.throughLinks) {
+            ASSERT_EQ(::mkdir(dir.at("other").c_str(), 0755), 0);
+            for (const auto& [name, bytes] : dir.files()) {
+                if (name.compare(0, 2, "a/") != 0) continue;
+                const std::string link = "other/" + name.substr(2);
+                ASSERT_EQ(::symlink(("../" + name).c_str(), dir.at(link).c_str()), 0);
+            }
+            where = "other";
+        }
+        std::unique_ptr<HeldLock> directoryLock;
+        std::unique_ptr<HeldLockFile> fileLock;
+        if (c.throughLinks) {
+            directoryLock = std::make_unique<HeldLock>(dir.at("a"));
+            ASSERT_TRUE(directoryLock->held());
+        } else {
+            fileLock = std::make_unique<HeldLockFile>(dir.at("a/.vorlak-lock"));
+            ASSERT_TRUE(fileLock->held());
+            ASSERT_EQ(::chmod(dir.at("a").c_str(), 0300), 0);
+        }
+        const Started run = start(vorlakBinary(), dir, {c.archive, "../GAME.$C"}, where);
+        EXPECT_TRUE(waitsForLock(run.pid)) << "the run did not wait for the lock";
+        directoryLock.reset();
+        fileLock.reset();
+        const RunResult result = finish(run);
+        ::chmod(dir.at("a").c_str(), 0755);
+        EXPECT_EQ(result.status, 0) << result.out;
+        const RunResult listed =
+            runBinary(unvorlakBinary(), dir, {"-l", std::string("a/") + c.archive});
+        EXPECT_NE(listed.out.find(" GAME.$C\n"), std::string::npos) << listed.out;
+        EXPECT_EQ(leftovers(dir.files()), std::vector<std::string>{});
     }
 }
 

@@ -208,6 +208,16 @@ TEST(SystemCallFaults, EveryLookOfAnUpdateFailsInTurn) {
             // cannot be read is no Hobeta file); NOTES in three pieces.
             const std::size_t added = data.size() - old.size();
             EXPECT_TRUE(added == 1 || added == 3 || added == 4 || added == 7) << added;
+            // A file left out is named: only GAME (1) or only NOTES (3) went in.
+            if (added == 1 || added == 3) {
+                EXPECT_NE(result.out.find("Warning: "), std::string::npos) << result.out;
+            }
+            if (call == "fstatat" && (added == 1 || added == 3)) {
+                EXPECT_NE(result.out.find("Warning: can't examine "), std::string::npos)
+                    << result.out;
+                EXPECT_NE(result.out.find(": Input/output error\n"), std::string::npos)
+                    << result.out;
+            }
             continue;
         }
         ++failures;

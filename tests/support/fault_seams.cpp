@@ -90,11 +90,14 @@ int renameUnlessFailing(const char* from, const char* to) {
 }
 
 int linkUnlessFailing(const char* from, const char* to) {
-    if (faultPlan().failLinks) {
+    FaultPlan& plan = faultPlan();
+    if (plan.failLinks) {
         errno = EPERM;
         return -1;
     }
-    return real.link(from, to);
+    const int made = real.link(from, to);
+    if (made == 0 && plan.afterLink) plan.afterLink(from, to);
+    return made;
 }
 
 int unlinkWithPlan(const char* path) {

@@ -23,6 +23,8 @@ struct FaultPlan {
     // Runs before every rename, while renamesSeen is still the number of this one.
     std::function<void(const char* from, const char* to)> beforeRename;
     bool failLinks = false; // a second link to a file fails with EPERM, as without hard links
+    // Runs right after a second link is made: what another process does at that moment.
+    std::function<void(const char* from, const char* to)> afterLink;
     // Runs before every unlink, with its path: what another process does at that moment.
     std::function<void(const char* path)> beforeUnlink;
     std::string failingUnlink; // a path whose unlink fails with EIO

@@ -5,7 +5,7 @@
 #include "archive/archive_entries.h"
 #include "commands.h"
 #include "platform/console.h"
-#include "platform/file_replace.h"
+#include "platform/directory.h"
 #include "platform/new_file.h"
 #include "platform/path.h"
 #include "platform/path_limits.h"
@@ -50,6 +50,20 @@ void warnOfSameNames(UnvorlakRun& run) {
     }
 }
 
+// Something stands under the output's name. The look goes through the directory as the write
+// does: alone there, a run first clears away what a killed run left, so that the empty
+// placeholder of a killed run's image is not taken for an image. A directory that cannot be
+// opened or a name that cannot be split is left for the write to report.
+bool outputNameTaken(const char* path) {
+    SplitPath split;
+    if (!splitPath(path, split)) return false;
+    Directory directory;
+    if (!openDirectory(directory, split.directory.data(), false)) return false;
+    const bool taken = existsInDirectory(directory, split.name);
+    closeDirectory(directory);
+    return taken;
+}
+
 } // namespace
 
 int writeDiskImage(UnvorlakRun& run, const UnvorlakOptions& options) {
@@ -62,7 +76,7 @@ int writeDiskImage(UnvorlakRun& run, const UnvorlakOptions& options) {
         return UnvorlakStatus::WriteFailed;
     }
     // Refused before anything is said about the entries; writing checks again.
-    if (!toStandardOutput && !options.overwrite && inspectEntry(path).examined) {
+    if (!toStandardOutput && !options.overwrite && outputNameTaken(path)) {
         errorPrint("\nError: %s exists (-o overwrites)\n", path);
         return UnvorlakStatus::WriteFailed;
     }

@@ -7,6 +7,7 @@
 
 #include "archive/archive_entries.h"
 #include "archive/archive_loader.h"
+#include "archive/archive_locks.h"
 #include "archive/archive_messages.h"
 #include "archive/archive_name.h"
 #include "commands.h"
@@ -219,12 +220,13 @@ int loadArchive(UnvorlakRun& run, const char* typed, const ArchiveSource& source
                 std::span<const char* const> following, bool silent) {
     clearRecoveryReport(run.recovery);
     const bool images = inImages(source);
-    DirectoryLock lock;
-    (void)lockDirectoryOf(lock, images ? source.place.image.data() : typed, LockMode::Shared);
+    DirectoryLocks locks;
+    (void)lockArchiveDirectories(locks, images ? source.place.image.data() : nullptr, typed,
+                                 LockMode::Shared);
     const int status =
         images ? loadFromImages(run, source.place, following.first(source.moreImages), silent)
                : loadFromHost(run, typed, silent);
-    unlockDirectory(lock);
+    unlockDirectories(locks);
     return status;
 }
 
