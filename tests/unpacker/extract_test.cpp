@@ -197,6 +197,44 @@ TEST(UnpackerExtract, EveryEntryBecomesAFile) {
     EXPECT_TRUE(disk == once);
 }
 
+// What a user gets: vorlak -boot writes the archive, the boot program and the CODE file; the
+// CODE file on the disk, loaded where its start field says, unpacks the disk's archive.
+TEST(UnpackerExtract, TheDiskThatVorlakBootWroteUnpacksItself) {
+    TempDir dir;
+    const FileMap files = {{"story.txt", text(12000, 7)}, {"noise.bin", noise(700, 8)}};
+    dir.writeAll(files);
+    const test::RunResult run = test::runBinary(
+        test::vorlakBinary(), dir, {"-boot", "disk.trd/GAMES", "story.txt", "noise.bin"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::string image = dir.read("disk.trd");
+    Bytes disk(image.begin(), image.end());
+
+    // The CODE file the run wrote is the one the rig runs.
+    const std::span<const std::uint8_t> code = unpackerCode();
+    bool codeFound = false;
+    for (unsigned i = 0; i < disk[FileCount]; ++i) {
+        const std::size_t slot = i * 16u;
+        if (!std::equal(disk.begin() + slot, disk.begin() + slot + 8, "unvorlak") ||
+            disk[slot + 8] != 'C') {
+            continue;
+        }
+        codeFound = true;
+        EXPECT_EQ(le16(disk, slot + 9), kUnpackerStart);
+        EXPECT_EQ(le16(disk, slot + 11), code.size());
+        const std::size_t at = (disk[slot + 15] * 16u + disk[slot + 14]) * Sector;
+        EXPECT_TRUE(std::equal(code.begin(), code.end(), disk.begin() + at));
+    }
+    ASSERT_TRUE(codeFound);
+
+    const Bytes before = disk;
+    const std::vector<std::string> expected = unvorlakFiles(dir, before);
+    ASSERT_EQ(expected.size(), files.size());
+    const Extraction extracted = extract(disk, kUnpackerExtractForBasic);
+    EXPECT_EQ(extracted.outcomeByte, kUnpackerDone);
+    EXPECT_EQ(extracted.outcome.registers.bc, files.size());
+    expectExtracted(before, disk, expected, files.size());
+}
+
 TEST(UnpackerExtract, SeriesOverVolumes) {
     TempDir dir;
     // Stored data past one volume's 65280 bytes: the second entry runs on into volume 1.
