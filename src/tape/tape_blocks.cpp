@@ -48,7 +48,7 @@ LengthRule lengthRule(std::uint8_t id) {
     case TzxId::ArchiveInfo: return {2, 0, 2, 1};
     case TzxId::HardwareType: return {1, 0, 1, 3}; // count, then 3 bytes each
     case TzxId::EmulationInfo: return {8, 0, 0, 1};
-    case TzxId::CustomInfo: return {14, 10, 4, 1}; // 10-byte name, 32-bit length
+    case TzxId::CustomInfo: return {20, 16, 4, 1}; // 16-byte name, 32-bit length
     case TzxId::Snapshot: return {4, 1, 3, 1};     // type, 24-bit length
     case TzxId::Glue: return {9, 0, 0, 1};
     default: return LaterIdRule;
@@ -101,43 +101,47 @@ TapeCheck startTapeWalk(TapeWalk& walk, std::span<const std::uint8_t> tape, Tape
 }
 
 TapeStep nextTapeBlock(TapeWalk& walk, TapeBlock& block, TapeCheck& check) {
-    const std::size_t left = walk.tape.size() - walk.position;
-    if (left == 0) return TapeStep::End;
-    const std::uint8_t* at = walk.tape.data() + walk.position;
-    block = TapeBlock{};
-    block.index = walk.nextIndex;
+    for (;;) {
+        const std::size_t left = walk.tape.size() - walk.position;
+        if (left == 0) return TapeStep::End;
+        const std::uint8_t* at = walk.tape.data() + walk.position;
+        block = TapeBlock{};
+        block.index = walk.nextIndex;
 
-    if (walk.format == TapeFormat::Tap) {
-        if (left < 2) return pastEnd(walk, check, 2);
-        const std::size_t length = readLe16(at);
-        if (left - 2 < length) return pastEnd(walk, check, 2 + std::uint64_t{length});
-        block.offset = walk.position + 2;
-        block.data = walk.tape.subspan(block.offset, length);
-        walk.position += 2 + length;
+        if (walk.format == TapeFormat::Tap) {
+            if (left < 2) return pastEnd(walk, check, 2);
+            const std::size_t length = readLe16(at);
+            if (left - 2 < length) return pastEnd(walk, check, 2 + std::uint64_t{length});
+            block.offset = walk.position + 2;
+            block.data = walk.tape.subspan(block.offset, length);
+            walk.position += 2 + length;
+            ++walk.nextIndex;
+            return TapeStep::Block;
+        }
+
+        block.id = at[0];
+        const LengthRule rule = lengthRule(block.id);
+        if (left - 1 < rule.fixed) return pastEnd(walk, check, 1 + std::uint64_t{rule.fixed});
+        const std::uint64_t variable =
+            std::uint64_t{readCount(at + 1 + rule.countAt, rule.countWidth)} * rule.scale;
+        const std::uint64_t size = 1 + std::uint64_t{rule.fixed} + variable;
+        if (size > left) return pastEnd(walk, check, size);
+        walk.position += static_cast<std::size_t>(size);
+        // A glue block only marks where two tapes were joined: no block of its own in the count.
+        if (block.id == TzxId::Glue) continue;
+
+        // The data-carrying blocks end with their data; turbo and pure data say how many bits
+        // of the last byte are sent (standard speed sends all 8).
+        if (block.id == TzxId::StandardSpeed || block.id == TzxId::TurboSpeed ||
+            block.id == TzxId::PureData) {
+            block.offset = walk.position - static_cast<std::size_t>(variable);
+            block.data = walk.tape.subspan(block.offset, static_cast<std::size_t>(variable));
+            if (block.id == TzxId::TurboSpeed) block.lastByteBits = at[1 + 12];
+            if (block.id == TzxId::PureData) block.lastByteBits = at[1 + 4];
+        }
         ++walk.nextIndex;
         return TapeStep::Block;
     }
-
-    block.id = at[0];
-    const LengthRule rule = lengthRule(block.id);
-    if (left - 1 < rule.fixed) return pastEnd(walk, check, 1 + std::uint64_t{rule.fixed});
-    const std::uint64_t variable =
-        std::uint64_t{readCount(at + 1 + rule.countAt, rule.countWidth)} * rule.scale;
-    const std::uint64_t size = 1 + std::uint64_t{rule.fixed} + variable;
-    if (size > left) return pastEnd(walk, check, size);
-
-    // The data-carrying blocks end with their data; turbo and pure data say how many bits of
-    // the last byte are sent (standard speed sends all 8).
-    if (block.id == TzxId::StandardSpeed || block.id == TzxId::TurboSpeed ||
-        block.id == TzxId::PureData) {
-        block.offset = walk.position + 1 + rule.fixed;
-        block.data = walk.tape.subspan(block.offset, static_cast<std::size_t>(variable));
-        if (block.id == TzxId::TurboSpeed) block.lastByteBits = at[1 + 12];
-        if (block.id == TzxId::PureData) block.lastByteBits = at[1 + 4];
-    }
-    walk.position += static_cast<std::size_t>(size);
-    ++walk.nextIndex;
-    return TapeStep::Block;
 }
 
 } // namespace vorlak

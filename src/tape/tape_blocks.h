@@ -73,7 +73,7 @@ struct TapeCheck {
 };
 
 struct TapeBlock {
-    std::size_t index = 0; // counted from 0, every block of a .tzx included
+    std::size_t index = 0; // counted from 0, every block of a .tzx but glue blocks included
     std::uint8_t id = TzxId::StandardSpeed;
     // Standard, turbo and pure data blocks: the block as the ROM loader reads it (flag byte,
     // bytes, XOR checksum) and how many bits of its last byte are sent. Empty for the others.
@@ -97,7 +97,7 @@ struct TapeWalk {
 enum class TapeStep : std::uint8_t { Block, End, Damaged };
 
 // The next block into block; End after the last, Damaged (with check filled) when a block
-// does not fit into what is left of the tape.
+// does not fit into what is left of the tape. Glue blocks are passed over.
 [[nodiscard]] TapeStep nextTapeBlock(TapeWalk& walk, TapeBlock& block, TapeCheck& check);
 
 } // namespace vorlak
