@@ -22,7 +22,11 @@ inline constexpr const char* HelpText =
     "  vorlak basic '*.scl/*.$B'            the BASIC files of every .scl here\n"
     "An archive name inside a .trd or .scl image keeps the archive in the image\n"
     "(created when missing; its other files never move):\n"
-    "  vorlak 'games.trd/GAMES' '*.$C'      the archive GAMES in games.trd\n\n";
+    "  vorlak 'games.trd/GAMES' '*.$C'      the archive GAMES in games.trd\n\n"
+    "Tapes: a pattern may look into a .tap or .tzx tape as into a folder of the\n"
+    "TR-DOS files it holds, each the Hobeta file its disk copy would be:\n"
+    "  vorlak games 'tapes/elite.tap/*'     every file of the tape\n"
+    "  vorlak code '*.tzx/*.$C'             the CODE files of every .tzx here\n\n";
 
 void printUsage();
 
