@@ -79,7 +79,10 @@ std::string describeTapeNote(const TapeCatalogue& catalogue, const TapeNote& not
     case TapeNoteKind::NoFileBlock:
     case TapeNoteKind::UnknownBlock: return skipping + "it holds no file";
     case TapeNoteKind::Empty:
-        return skipping + printed("%llu bytes, too short for a flag and a checksum", note.found);
+        return skipping + printed(note.found == 1
+                                      ? "%llu byte, too short for a flag and a checksum"
+                                      : "%llu bytes, too short for a flag and a checksum",
+                                  note.found);
     case TapeNoteKind::PartialLastByte:
         return skipping + printed("not a standard block: its last byte has %llu bits", note.found);
     case TapeNoteKind::BadChecksum:
