@@ -184,8 +184,10 @@ TEST(TapeIntake, DamagedTapesAreNamedAndTheirFilesSkipped) {
     dir.write("notzx.tzx", pair);
     dir.write("good.tap", pair);
     dir.write("long.tzx", tzxTape({tzxStandard(header(3, "x", 1, 0, 0)), "\x13\x09\x01"s}));
-    const RunResult result = runVorlak(dir, {"arch", "cut.tap/*", "sum.tap/*", "notzx.tzx/*",
-                                             "long.tzx/*", "sum.tap/*", "good.tap/screen.$C"});
+    dir.write("huge.tap", pair + std::string((16u << 20) + 1 - pair.size(), '\0'));
+    const RunResult result =
+        runVorlak(dir, {"arch", "cut.tap/*", "sum.tap/*", "notzx.tzx/*", "long.tzx/*", "huge.tap/*",
+                        "sum.tap/*", "good.tap/screen.$C"});
     EXPECT_EQ(result.status, 0) << result.out;
     const Expected files =
         runOverHobetaFiles({{"screen.$C", hobetaFile("screen", 'C', 40000, 5, 1, Code)}});
@@ -201,7 +203,9 @@ TEST(TapeIntake, DamagedTapesAreNamedAndTheirFilesSkipped) {
                   "\n"
                   "Warning: skipping damaged tape notzx.tzx: no ZXTape! signature\n"
                   "Warning: skipping damaged tape long.tzx: block 1 runs past the end (20 "
-                  "bytes, 3 left)\n" +
+                  "bytes, 3 left)\n"
+                  "Warning: skipping damaged tape huge.tap: longer than any tape (16777217 "
+                  "bytes, at most 16777216)\n" +
                   files.out.substr(Opening.size()));
     EXPECT_TRUE(archiveContent(dir.files(), "arch") == files.content);
 }
