@@ -71,7 +71,11 @@ std::size_t readBytes(File& file, void* destination, std::size_t n) {
                        });
 }
 
-WholeFile readWholeFile(const char* path, std::span<std::uint8_t> buffer) {
+namespace {
+
+// Opens path, reads all of it into room(size), a buffer of at least size bytes or nullptr when
+// the file is too long (TooLong, nothing read), and closes it.
+template <typename Room> WholeFile readWhole(const char* path, Room room) {
     WholeFile whole;
     File file;
     // Refusing a file that is no regular one, or one that ends early, sets no errno: 0 then.
@@ -80,19 +84,35 @@ WholeFile readWholeFile(const char* path, std::span<std::uint8_t> buffer) {
         whole.error = errno;
         return whole;
     }
+    std::uint8_t* buffer = nullptr;
     if (!fileSize(file, whole.size)) {
         whole.outcome = WholeRead::CantSize;
         whole.error = errno;
-    } else if (whole.size > buffer.size()) {
+    } else if ((buffer = room(whole.size)) == nullptr) {
         whole.outcome = WholeRead::TooLong;
     } else {
         const auto n = static_cast<std::size_t>(whole.size);
-        whole.outcome =
-            readBytes(file, buffer.data(), n) == n ? WholeRead::Read : WholeRead::CantRead;
+        whole.outcome = readBytes(file, buffer, n) == n ? WholeRead::Read : WholeRead::CantRead;
         if (whole.outcome == WholeRead::CantRead) whole.error = errno;
     }
     closeFile(file);
     return whole;
+}
+
+} // namespace
+
+WholeFile readWholeFile(const char* path, std::span<std::uint8_t> buffer) {
+    return readWhole(
+        path, [&](std::uint64_t size) { return size > buffer.size() ? nullptr : buffer.data(); });
+}
+
+WholeFile readWholeFile(const char* path, std::vector<std::uint8_t>& buffer,
+                        std::uint64_t maxSize) {
+    return readWhole(path, [&](std::uint64_t size) -> std::uint8_t* {
+        if (size > maxSize) return nullptr;
+        if (buffer.size() < size) buffer.resize(static_cast<std::size_t>(size));
+        return buffer.data();
+    });
 }
 
 bool rewindFile(File& file) {
