@@ -73,8 +73,8 @@ std::size_t readBytes(File& file, void* destination, std::size_t n) {
 
 namespace {
 
-// Opens path, reads all of it into room(size), a buffer of at least size bytes or nullptr when
-// the file is too long (TooLong, nothing read), and closes it.
+// Opens path, reads all of it into the buffer room(size, buffer) sets, of at least size bytes,
+// and closes it; when room returns false the file is too long (TooLong, nothing read).
 template <typename Room> WholeFile readWhole(const char* path, Room room) {
     WholeFile whole;
     File file;
@@ -88,7 +88,7 @@ template <typename Room> WholeFile readWhole(const char* path, Room room) {
     if (!fileSize(file, whole.size)) {
         whole.outcome = WholeRead::CantSize;
         whole.error = errno;
-    } else if ((buffer = room(whole.size)) == nullptr) {
+    } else if (!room(whole.size, buffer)) {
         whole.outcome = WholeRead::TooLong;
     } else {
         const auto n = static_cast<std::size_t>(whole.size);
@@ -102,16 +102,19 @@ template <typename Room> WholeFile readWhole(const char* path, Room room) {
 } // namespace
 
 WholeFile readWholeFile(const char* path, std::span<std::uint8_t> buffer) {
-    return readWhole(
-        path, [&](std::uint64_t size) { return size > buffer.size() ? nullptr : buffer.data(); });
+    return readWhole(path, [&](std::uint64_t size, std::uint8_t*& at) {
+        at = buffer.data();
+        return size <= buffer.size();
+    });
 }
 
 WholeFile readWholeFile(const char* path, std::vector<std::uint8_t>& buffer,
                         std::uint64_t maxSize) {
-    return readWhole(path, [&](std::uint64_t size) -> std::uint8_t* {
-        if (size > maxSize) return nullptr;
+    return readWhole(path, [&](std::uint64_t size, std::uint8_t*& at) {
+        if (size > maxSize) return false;
         if (buffer.size() < size) buffer.resize(static_cast<std::size_t>(size));
-        return buffer.data();
+        at = buffer.data();
+        return true;
     });
 }
 

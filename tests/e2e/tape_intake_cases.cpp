@@ -211,12 +211,14 @@ TEST(TapeIntake, DamagedTapesAreNamedAndTheirFilesSkipped) {
 }
 
 // Only a regular .tap or .tzx file is searched as a tape: a directory of that name is a
-// directory, and a missing tape matches nothing.
+// directory, and a missing tape matches nothing. An empty .tap is a tape without files.
 TEST(TapeIntake, ADirectoryNamedLikeATapeStaysADirectory) {
     TempDir dir;
     const std::string inner = hobetaFile("inner", 'C', 0, 5, 1, Code);
     dir.write("dir.tap/inner.$C", inner);
-    const RunResult result = runVorlak(dir, {"arch", "dir.tap/*", "missing.tzx/*"});
+    dir.write("empty.tap", "");
+    const RunResult result =
+        runVorlak(dir, {"arch", "empty.tap/*", "dir.tap/*", "missing.tzx/*", "empty.tap/*"});
     const Expected files = runOverHobetaFiles({{"inner.$C", inner}});
     EXPECT_EQ(result.out, files.out);
     EXPECT_TRUE(archiveContent(dir.files(), "arch") == files.content);
