@@ -2,7 +2,7 @@
 # Included by fuzz/CMakeLists.txt (libFuzzer builds) and by the replay tests of tests/reliability.
 # intake checks its results with the reading side's decoding of entries; unvorlak runs the whole
 # program on each input.
-set(VORLAK_FUZZ_TARGETS loader stream roundtrip reference args intake unvorlak image image_update recovery boot)
+set(VORLAK_FUZZ_TARGETS loader stream roundtrip reference args intake unvorlak image image_update recovery boot tape)
 set(VORLAK_FUZZ_LIBS_loader vorlak_archive)
 set(VORLAK_FUZZ_LIBS_intake vorlak_intake vorlak_recover)
 set(VORLAK_FUZZ_LIBS_stream vorlak_explode)
@@ -19,3 +19,4 @@ set(VORLAK_FUZZ_LIBS_recovery vorlak_recover)
 list(APPEND VORLAK_FUZZ_TARGETS show)
 set(VORLAK_FUZZ_LIBS_show vorlak_show)
 set(VORLAK_FUZZ_LIBS_boot vorlak_boot)
+set(VORLAK_FUZZ_LIBS_tape vorlak_tape vorlak_intake vorlak_recover)

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Makes the sample files under examples/: a screen, a BASIC program and a text, in Hobeta form.
+"""Makes the sample files under examples/: a screen, a BASIC program and a text, in Hobeta form,
+and the same screen and program with the text on a tape (samples.tap).
 
 All three are generated here from scratch, so the repository ships nothing of anyone else's.
 Run it again to rebuild them byte for byte: python3 scripts/make_examples.py
@@ -16,6 +17,30 @@ def hobeta(name, type_letter, start, length, data):
     header += struct.pack("<HHBB", start, length, 0, sectors)
     checksum = (sum(header) * 257 + 105) & 0xFFFF
     return header + struct.pack("<H", checksum) + data.ljust(sectors * 256, b"\0")
+
+
+def tape_block(flag, body):
+    # A block as the ROM's loader reads it: its length, the flag byte, the bytes, then the XOR
+    # of the flag and the bytes.
+    checksum = flag
+    for byte in body:
+        checksum ^= byte
+    return struct.pack("<H", len(body) + 2) + bytes([flag]) + body + bytes([checksum])
+
+
+def tape_header(kind, name, length, parameter1, parameter2):
+    body = bytes([kind]) + name.ljust(10).encode("ascii")
+    return tape_block(0x00, body + struct.pack("<HHH", length, parameter1, parameter2))
+
+
+def tape(program, scr):
+    # The program with autostart line 10, the screen as CODE at 16384, and the text as a block
+    # with no header (as a loader's second part would be).
+    return (tape_header(0, "hello", len(program), 10, len(program))
+            + tape_block(0xFF, program)
+            + tape_header(3, "diamonds", len(scr), 16384, 32768)
+            + tape_block(0xFF, scr)
+            + tape_block(0xFF, TEXT))
 
 
 def screen():
@@ -80,6 +105,7 @@ def main():
         "HELLO.$B": hobeta("hello", "B", len(program), len(program), data),
         "NOTES.$T": hobeta("notes", "T", 0, len(TEXT), TEXT),
         "notes.txt": TEXT,
+        "samples.tap": tape(program, scr),
     }
     for name, content in files.items():
         with open(os.path.join(OUT, name), "wb") as f:

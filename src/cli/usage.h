@@ -25,7 +25,11 @@ inline constexpr const char* HelpText =
     "  vorlak 'games.trd/GAMES' '*.$C'      the archive GAMES in games.trd\n"
     "-boot puts a boot program and the unpacker beside such an archive, so that RUN\n"
     "on the Spectrum unpacks it onto the disk; without files only they are written:\n"
-    "  vorlak -boot 'games.trd/GAMES'       boot, unvorlak.$B and unvorlak.$C too\n\n";
+    "  vorlak -boot 'games.trd/GAMES'       boot, unvorlak.$B and unvorlak.$C too\n\n"
+    "Tapes: a pattern may look into a .tap or .tzx tape as into a folder of the\n"
+    "TR-DOS files it holds, each the Hobeta file its disk copy would be:\n"
+    "  vorlak games 'tapes/elite.tap/*'     every file of the tape\n"
+    "  vorlak code '*.tzx/*.$C'             the CODE files of every .tzx here\n\n";
 
 void printUsage();
 

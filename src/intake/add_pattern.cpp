@@ -8,11 +8,13 @@
 #include "intake/console_text.h"
 #include "intake/intake.h"
 #include "intake/pattern_listings.h"
+#include "intake/tape_text.h"
 #include "intake/volume_name.h"
 #include "platform/path_limits.h"
 #include "platform/reason.h"
 #include "store/image_file.h"
 #include "store/image_place.h"
+#include "store/tape_file.h"
 
 namespace vorlak {
 
@@ -125,8 +127,81 @@ IntakeStatus addImageFiles(IntakeContext& context, const std::string& imagePath,
         });
 }
 
-// A pattern whose directory part is no directory: it may name a disk image, or, with
-// wildcards in its last component, the images of a directory that match them.
+// Reads the tape at path into the listings' tape and lists its files. False after a warning
+// when it cannot be read or is damaged; the notes on its blocks are printed when listing says
+// so (the first time the run reads this tape).
+bool loadTape(PatternListings& listings, const std::string& path, TapeFormat format, bool listing) {
+    listings.loadedTape.clear();
+    if (!listings.tape) listings.tape = std::make_unique<LoadedTape>();
+    const TapeLoad load = loadTapeFile(path.c_str(), format, *listings.tape);
+    switch (load.read) {
+    case WholeRead::Read:
+    case WholeRead::TooLong: break;
+    case WholeRead::CantOpen: printPathWarning("Warning: can't open file ", path); return false;
+    case WholeRead::CantSize:
+        printPathWarning("Warning: can't get size of file ", path);
+        return false;
+    case WholeRead::CantRead: printPathWarning("Warning: can't read tape ", path); return false;
+    }
+    if (load.check.status != TapeStatus::Valid) {
+        printPathWarning("Warning: skipping damaged tape ", path,
+                         ": " + describeTapeCheck(load.check));
+        return false;
+    }
+    const TapeCatalogue& catalogue = listings.tape->catalogue;
+    if (listing) {
+        for (const TapeNote& note : catalogue.notes)
+            printPathWarning("Warning: tape ", path, ": " + describeTapeNote(catalogue, note));
+    }
+    listings.loadedTape = path;
+    return true;
+}
+
+// The tape's listing, made when the run first searches it.
+const TapeListing& listTape(PatternListings& listings, const std::string& path, TapeFormat format) {
+    auto found = listings.tapes.find(path);
+    if (found != listings.tapes.end()) return found->second;
+    TapeListing& listing = listings.tapes[path];
+    if (!loadTape(listings, path, format, true)) return listing;
+    listing.usable = true;
+    const TapeCatalogue& catalogue = listings.tape->catalogue;
+    for (std::size_t i = 0; i < catalogue.files.size(); ++i) {
+        char name[TapeFileNameSize];
+        const std::size_t length = tapeFileName(catalogue.files[i], name);
+        addListingName(listing.files, std::string_view(name, length));
+        listing.entries.push_back(static_cast<std::uint32_t>(i));
+    }
+    sortListing(listing.files);
+    return listing;
+}
+
+// Adds the files of the tape at tapePath that match namePattern, as addImageFiles does.
+IntakeStatus addTapeFiles(IntakeContext& context, const std::string& tapePath, TapeFormat format,
+                          std::string_view entryPrefix, const char* namePattern) {
+    PatternListings& listings = context.listings;
+    const TapeListing& listing = listTape(listings, tapePath, format);
+    if (!listing.usable) return IntakeStatus::Added;
+    // A tape hides no file either.
+    return addMatches(listing.files, entryPrefix, namePattern, LeadingDot::Matched,
+                      [&](std::uint32_t index, const char* path) {
+                          if (listings.loadedTape != tapePath &&
+                              !loadTape(listings, tapePath, format, false))
+                              return IntakeStatus::Skipped;
+                          LoadedTape& tape = *listings.tape;
+                          if (listing.entries[index] >= tape.catalogue.files.size())
+                              return IntakeStatus::Skipped;
+                          const TapeFile& file = tape.catalogue.files[listing.entries[index]];
+                          const HobetaHeader header = makeHobetaHeader(file);
+                          const std::span<const std::uint8_t> sectors =
+                              tapeFileSectors(tape.content(), file, tape.sectors);
+                          InputSource source = memoryInput(header, sectors);
+                          return addOpenFile(context, source, path,
+                                             HobetaHeaderSize + std::uint64_t{sectors.size()});
+                      });
+}
+
+// A pattern whose directory part is no directory: it may name a disk image or a tape, or,
+// with wildcards in its last component, the images and tapes of a directory that match them.
 IntakeStatus addFromImages(IntakeContext& context, std::string_view prefix,
                            const char* namePattern) {
     const std::size_t imageEnd = imagePathLength(prefix);
@@ -143,12 +218,16 @@ IntakeStatus addFromImages(IntakeContext& context, std::string_view prefix,
     for (const std::uint32_t index : images) {
         const char* name = listingName(directory.files, index);
         ImageFormat format;
-        if (!imageFormatOfName(name, format)) continue;
+        TapeFormat tapeFormat;
         const std::string imagePath = std::string(parent) + name;
         const std::string entryPrefix = imagePath + std::string(slashes);
-        if (addImageFiles(context, imagePath, format, entryPrefix, namePattern) ==
-            IntakeStatus::ImageFull)
-            return IntakeStatus::ImageFull;
+        IntakeStatus status = IntakeStatus::Added;
+        if (imageFormatOfName(name, format)) {
+            status = addImageFiles(context, imagePath, format, entryPrefix, namePattern);
+        } else if (tapeFormatOfName(name, tapeFormat)) {
+            status = addTapeFiles(context, imagePath, tapeFormat, entryPrefix, namePattern);
+        }
+        if (status == IntakeStatus::ImageFull) return IntakeStatus::ImageFull;
     }
     return IntakeStatus::Added;
 }
@@ -171,7 +250,7 @@ IntakeStatus addPattern(IntakeContext& context, const char* pattern) {
         printPathWarning("Warning: can't examine ", named.text.data(),
                          reasonSuffix(directory.unexaminedErrors[index]).data());
     }
-        return addMatches(directory.files, prefix, namePattern, LeadingDot::Hidden,
+    return addMatches(directory.files, prefix, namePattern, LeadingDot::Hidden,
                       [&](std::uint32_t, const char* path) { return addFile(context, path); });
 }
 

@@ -40,7 +40,8 @@ struct IntakeContext {
 
 // Adds every matching file that is not itself an archive volume. A directory part that names a
 // .trd or .scl file (its last component may hold wildcards then) is searched as a folder of
-// the image's files, named as Hobeta files; each enters as the Hobeta file it would be. Returns
+// the image's files, named as Hobeta files; each enters as the Hobeta file it would be. A
+// .tap or .tzx file is searched the same way, as a folder of the TR-DOS files it holds. Returns
 // ImageFull when a file found the image full (nothing of that file stays in it), otherwise Added.
 [[nodiscard]] IntakeStatus addPattern(IntakeContext& context, const char* pattern);
 

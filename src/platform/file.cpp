@@ -71,7 +71,11 @@ std::size_t readBytes(File& file, void* destination, std::size_t n) {
                        });
 }
 
-WholeFile readWholeFile(const char* path, std::span<std::uint8_t> buffer) {
+namespace {
+
+// Opens path, reads all of it into the buffer room(size, buffer) sets, of at least size bytes,
+// and closes it; when room returns false the file is too long (TooLong, nothing read).
+template <typename Room> WholeFile readWhole(const char* path, Room room) {
     WholeFile whole;
     File file;
     // Refusing a file that is no regular one, or one that ends early, sets no errno: 0 then.
@@ -80,19 +84,38 @@ WholeFile readWholeFile(const char* path, std::span<std::uint8_t> buffer) {
         whole.error = errno;
         return whole;
     }
+    std::uint8_t* buffer = nullptr;
     if (!fileSize(file, whole.size)) {
         whole.outcome = WholeRead::CantSize;
         whole.error = errno;
-    } else if (whole.size > buffer.size()) {
+    } else if (!room(whole.size, buffer)) {
         whole.outcome = WholeRead::TooLong;
     } else {
         const auto n = static_cast<std::size_t>(whole.size);
-        whole.outcome =
-            readBytes(file, buffer.data(), n) == n ? WholeRead::Read : WholeRead::CantRead;
+        whole.outcome = readBytes(file, buffer, n) == n ? WholeRead::Read : WholeRead::CantRead;
         if (whole.outcome == WholeRead::CantRead) whole.error = errno;
     }
     closeFile(file);
     return whole;
+}
+
+} // namespace
+
+WholeFile readWholeFile(const char* path, std::span<std::uint8_t> buffer) {
+    return readWhole(path, [&](std::uint64_t size, std::uint8_t*& at) {
+        at = buffer.data();
+        return size <= buffer.size();
+    });
+}
+
+WholeFile readWholeFile(const char* path, std::vector<std::uint8_t>& buffer,
+                        std::uint64_t maxSize) {
+    return readWhole(path, [&](std::uint64_t size, std::uint8_t*& at) {
+        if (size > maxSize) return false;
+        if (buffer.size() < size) buffer.resize(static_cast<std::size_t>(size));
+        at = buffer.data();
+        return true;
+    });
 }
 
 bool rewindFile(File& file) {

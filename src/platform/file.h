@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace vorlak {
 
@@ -39,6 +40,11 @@ struct WholeFile {
 // Opens path, reads all of it into buffer and closes it; a file larger than the buffer is
 // TooLong and is not read.
 [[nodiscard]] WholeFile readWholeFile(const char* path, std::span<std::uint8_t> buffer);
+
+// The same into buffer, grown to the file's size when it is smaller (never shrunk, so one
+// buffer serves a run); a file larger than maxSize is TooLong and is not read.
+[[nodiscard]] WholeFile readWholeFile(const char* path, std::vector<std::uint8_t>& buffer,
+                                      std::uint64_t maxSize);
 
 // Sets the read position back to the first byte.
 [[nodiscard]] bool rewindFile(File& file);

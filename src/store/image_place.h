@@ -29,7 +29,7 @@ struct ImagePlace {
     PlaceProblem problem = PlaceProblem::None; // findImagePlace
     std::size_t typedLength = 0; // findImagePlace: how much of the typed name named the image
     std::array<char, 1024> candidates{}; // SeveralImages: their paths, ", " between them
-    int error = 0;       // findImagePlace: the image's name could not be examined (the errno)
+    int error = 0; // findImagePlace: the image's name could not be examined (the errno)
 };
 
 enum class CaseLookup : std::uint8_t {
