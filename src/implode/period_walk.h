@@ -100,19 +100,123 @@ inline std::uint32_t shortPeriod(const std::uint8_t* pattern, std::uint32_t leng
     return 0;
 }
 
+// The last position at or before j (below 64 * Words) that is a break, or 0 when none lies from
+// `floor` on (positions below 2 are never breaks).
+inline std::uint32_t previousBreak(const std::uint64_t* bits, std::uint32_t j, std::uint32_t floor) {
+    std::uint32_t k = j >> 6;
+    std::uint64_t word = bits[k] & (~std::uint64_t{0} >> (63 - (j & 63)));
+    while (word == 0) {
+        if (k == 0 || 64 * k <= floor) return 0;
+        word = bits[--k];
+    }
+    return 64 * k + 63 - static_cast<std::uint32_t>(std::countl_zero(word));
+}
+
+// The period walk's result found from the near end, for the 2-byte context where the pattern
+// breaks its period p at r < maxLen, over the candidates from lo to P - 2 (entries i to stop - 1
+// of the walk), given the walk's best so far. No data can make a search cost a step per stretch
+// of the window this way when the nearest ties lie near, as they do in periodic data:
+//   - a candidate longer than r agrees on the pattern's bytes r - 1 and r, so it is found through
+//     the group of that pair, which holds few entries where the pattern's break is a rare byte
+//     (a candidate reaching maxLen is longer than r, so the oldest one is found first);
+//   - every other candidate is at most r long, and exactly r where its stretch (the positions
+//     from which it follows the period, ending at the first break from its p-th byte on) reaches
+//     r: without a longer one, the nearest of these wins. The stretches are walked from P down,
+//     a run of positions between two breaks at a time: within a run the stretch ends at one break,
+//     so the nearest position reaching r and the one with the longest stretch are among p
+//     positions at either end of the run (the run keeps the period, so the pattern's head recurs
+//     every p positions in it). Where no candidate reaches r, the longest stretch of all runs,
+//     the nearest of equal ones, is the result if it is at least best.
+// The index must cover the pair of the furthest candidate, P + r - 3.
+inline Match nearestPeriodMatch(const Candidates& candidates, MatchIndex& index,
+                                const std::uint64_t* bits, std::uint32_t lo, std::uint32_t best,
+                                std::uint32_t bestPosition, std::uint32_t p, std::uint32_t r) {
+    using Context = TwoByteContext;
+    constexpr std::uint32_t W = modeParameters(Context::representative).windowSize;
+    const auto& [window, positions, first, stop, P, maxLen] = candidates;
+    const std::uint8_t* pattern = window + P;
+    VORLAK_ASSERT(r < maxLen && r > LongMatch && P + r - 3 <= index.end && lo + 2 <= P);
+
+    // Longer than r: the pair at offset r - 1 of the candidate is the pattern's. Its group's
+    // entries below P - W are retired, as its own search would retire them.
+    const std::uint32_t pairKey = Context::key(pattern + r - 1);
+    const Tag pairMask = leadingBytes<Tag>(2);
+    const Tag pair = windowTag(pattern + r - 1) & pairMask;
+    const Tag* tags = index.tags.data();
+    std::uint16_t& pairStart = index.groupStart[pairKey];
+    std::uint32_t g = pairStart;
+    auto inPairGroup = [&](std::uint32_t k) {
+        return k < index.count && (tags[k] & pairMask) == pair;
+    };
+    while (inPairGroup(g) && positions[g] + W < P) ++g;
+    pairStart = static_cast<std::uint16_t>(g);
+    Match longer{r, 0};
+    for (; inPairGroup(g) && positions[g] <= P + r - 3; ++g) {
+        if (positions[g] < lo + r - 1) continue;
+        const std::uint32_t x = positions[g] - (r - 1);
+        const std::uint32_t length = matchLength(window + x, pattern, 0, maxLen);
+        if (length == maxLen) return {maxLen, P - x};
+        if (length >= longer.length && length > r) longer = {length, P - x};
+    }
+    if (longer.distance != 0) return longer;
+
+    const Tag headMask = leadingBytes<Tag>(p);
+    const Tag head = windowTag(pattern) & headMask;
+    auto startsWithHead = [&](std::uint32_t x) { return (windowTag(window + x) & headMask) == head; };
+    const std::uint32_t reach = P + r;
+    // e: where the stretches of the run end; top: the run's last candidate.
+    std::uint32_t e = nextBreak(bits, P - 2 + p, reach);
+    std::uint32_t top = P - 2;
+    Match below{0, 0};
+    for (;;) {
+        const std::uint32_t before = previousBreak(bits, e - 1, lo + p);
+        const std::uint32_t bottom = before + 1 > lo + p ? before + 1 - p : lo;
+        if (top >= bottom) {
+            // The nearest position whose stretch reaches r.
+            if (e >= bottom + r) {
+                const std::uint32_t limit = std::min(top, e - r);
+                for (std::uint32_t x = limit; x + p > limit && x >= bottom; --x) {
+                    if (startsWithHead(x)) return {r, P - x};
+                }
+            }
+            // The longest stretch of the run.
+            if (e - bottom > below.length) {
+                for (std::uint32_t x = bottom; x < bottom + p && x <= top; ++x) {
+                    if (startsWithHead(x)) {
+                        if (e - x > below.length) below = {e - x, P - x};
+                        break;
+                    }
+                }
+            }
+        }
+        if (bottom == lo) break;
+        // The next run's stretches end at the break before: bottom > lo puts it at lo + p or on.
+        top = before - p;
+        e = before;
+    }
+    if (below.length >= best && below.distance != 0) return below;
+    return {best, P - bestPosition};
+}
+
 // Continues a walk whose best length `best` (> LongMatch, below maxLen) was last reached at the
 // window position bestPosition, from entry i on; the first best bytes of the pattern have period p.
 template <class Context>
-inline Match periodWalk(const Candidates& candidates, const Tag* tags, PeriodBreaks& breaks,
-                        std::uint32_t i, std::uint32_t best, std::uint32_t bestPosition,
-                        std::uint32_t p) {
+inline Match periodWalk(const Candidates& candidates, MatchIndex& index, std::uint32_t i,
+                        std::uint32_t best, std::uint32_t bestPosition, std::uint32_t p) {
     constexpr std::uint32_t m = Context::minMatch;
     const auto& [window, positions, first, stop, P, maxLen] = candidates;
     const std::uint8_t* pattern = window + P;
+    const Tag* tags = index.tags.data();
     VORLAK_ASSERT(best > LongMatch && best < maxLen && p >= 2 && p <= MaxWalkPeriod);
     // r: how far the pattern keeps its period.
     const std::uint32_t r = p + matchLength(pattern + p, pattern, best - p, maxLen - p);
-    const std::uint64_t* bits = periodBreakBits(breaks, window, p);
+    const std::uint64_t* bits = periodBreakBits(index.breaks, window, p);
+    if constexpr (Context::minMatch == 2) {
+        if (r < maxLen && P + r - 3 <= index.end) {
+            return nearestPeriodMatch(candidates, index, bits, positions[i], best, bestPosition, p,
+                                      r);
+        }
+    }
     // Where the pattern breaks its period: no stretch over P runs further.
     const std::uint32_t reach = P + r;
     // A candidate that differs within the first p bytes matches fewer than p < best bytes, and

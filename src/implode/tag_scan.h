@@ -196,11 +196,11 @@ class TagTest {
 };
 
 // The walk over the candidates with tags (and the early test where WithEarlyTest), from the
-// start length `best`; the period walk may take over where periodBreaks is given, the border scan
-// where tryBorderScan.
+// start length `best`; the period walk may take over where periodIndex (the index of the tags) is
+// given, the border scan where tryBorderScan.
 template <class Context, bool WithEarlyTest>
 [[gnu::always_inline]] inline Match tagWalk(const Candidates& candidates, const Tag* tags,
-                                            std::uint32_t best, PeriodBreaks* periodBreaks,
+                                            std::uint32_t best, MatchIndex* periodIndex,
                                             bool tryBorderScan) {
     constexpr std::uint32_t m = Context::minMatch;
     const auto& [window, positions, first, stop, P, maxLen] = candidates;
@@ -255,14 +255,13 @@ template <class Context, bool WithEarlyTest>
         if (best > LongMatch) {
             if (i + 1 >= stop) break;
             if (i + 2 >= stop) continue; // one candidate left: compare it plainly
-            if (periodBreaks != nullptr) {
+            if (periodIndex != nullptr) {
                 // Checked once: longer prefixes of a pattern without a short period have none.
                 const std::uint32_t period = shortPeriod(pattern, best);
                 if (period != 0) {
-                    return periodWalk<Context>(candidates, tags, *periodBreaks, i + 1, best, q,
-                                               period);
+                    return periodWalk<Context>(candidates, *periodIndex, i + 1, best, q, period);
                 }
-                periodBreaks = nullptr;
+                periodIndex = nullptr;
             }
             if (tryBorderScan) {
                 const ScanResult scan = longMatchScan(candidates, i, best);
