@@ -78,7 +78,33 @@
 #include <bit>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vorlak {
+
+// The first entry from i on whose position is oldest or later, where one at most a build's worth
+// of entries on is: eight entries a round where SSE2 is there, as a group that sheds entries mostly
+// sheds several (the table has room for a round past its last entry).
+inline std::uint32_t firstWithinWindow(const std::uint16_t* positions, std::uint32_t i,
+                                       std::uint32_t oldest) {
+#if defined(__SSE2__)
+    static_assert(MaxIndexedPositions + 7 < IndexTableSize);
+    const __m128i limit = _mm_set1_epi16(static_cast<short>(oldest));
+    for (;; i += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(positions + i));
+        // How far each position lies before oldest: zero where it does not.
+        const __m128i before = _mm_subs_epu16(limit, eight);
+        const unsigned within =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(before, _mm_setzero_si128())));
+        if (within != 0) return i + static_cast<std::uint32_t>(std::countr_zero(within)) / 2;
+    }
+#else
+    while (positions[i] < oldest) ++i;
+    return i;
+#endif
+}
 
 // Up to this many candidates, a look-ahead search tests their tags inline first.
 inline constexpr std::uint32_t QuickLookAheadUpTo = 16;
@@ -136,7 +162,7 @@ inline Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLen
     // at stop (P's own, or P - 1's) lies within the window, so the loop needs no other bound.
     VORLAK_ASSERT(P >= W);
     const std::uint32_t oldest = P - W; // P lies past the history, which is longer than W
-    while (positions[i] < oldest) ++i;
+    if (positions[i] < oldest) i = firstWithinWindow(positions, i + 1, oldest);
     VORLAK_ASSERT(i <= stop);
     groupStart = static_cast<std::uint16_t>(i);
 
