@@ -79,8 +79,7 @@ Match walkCandidates(Imploder& engine, std::uint32_t P, std::uint32_t i, std::ui
     } else if (maxLen >= RunWalkFrom && startsWithRun(pattern) && options.uses(SpeedUp::RunWalk)) {
         found = runWalk<Context>(candidates, startLength, runLength(pattern, pattern[0], maxLen));
     } else if (options.off == 0) [[likely]] {
-        found =
-            tagWalk<Context, true>(candidates, index.tags.data(), startLength, &index, true);
+        found = tagWalk<Context, true>(candidates, index.tags.data(), startLength, &index, true);
     } else {
         found = walkWithout<Context>(options, candidates, index, startLength);
     }

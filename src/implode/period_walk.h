@@ -102,7 +102,8 @@ inline std::uint32_t shortPeriod(const std::uint8_t* pattern, std::uint32_t leng
 
 // The last position at or before j (below 64 * Words) that is a break, or 0 when none lies from
 // `floor` on (positions below 2 are never breaks).
-inline std::uint32_t previousBreak(const std::uint64_t* bits, std::uint32_t j, std::uint32_t floor) {
+inline std::uint32_t previousBreak(const std::uint64_t* bits, std::uint32_t j,
+                                   std::uint32_t floor) {
     std::uint32_t k = j >> 6;
     std::uint64_t word = bits[k] & (~std::uint64_t{0} >> (63 - (j & 63)));
     while (word == 0) {
@@ -162,7 +163,9 @@ inline Match nearestPeriodMatch(const Candidates& candidates, MatchIndex& index,
 
     const Tag headMask = leadingBytes<Tag>(p);
     const Tag head = windowTag(pattern) & headMask;
-    auto startsWithHead = [&](std::uint32_t x) { return (windowTag(window + x) & headMask) == head; };
+    auto startsWithHead = [&](std::uint32_t x) {
+        return (windowTag(window + x) & headMask) == head;
+    };
     const std::uint32_t reach = P + r;
     // e: where the stretches of the run end; top: the run's last candidate.
     std::uint32_t e = nextBreak(bits, P - 2 + p, reach);
