@@ -20,6 +20,7 @@
 #include "implode/match_index.h"
 #include "implode/period_walk.h"
 #include "implode/search_walk.h"
+#include "implode/tag_scan_wide.h"
 
 #include <algorithm>
 #include <array>
@@ -102,11 +103,16 @@ struct TagVectors {
 };
 #endif
 
+// Whether the tag scan takes 256-bit vectors (tag_scan_wide.h): settled once, at start-up.
+inline const bool WideTagScan = wideTagScanAvailable();
+
 // The first index from i on whose tag agrees. The searched position's own entry agrees with any
 // mask of its own tag and lies at most a block's worth of entries on, so this ends within the
 // table without a bound; the last round of eight reads at most 7 tags past that entry, which the
 // table, longer than any build, still holds.
-inline std::uint32_t nextAgreeing(const Tag* tags, std::uint32_t i, TagMask m) {
+// Past its first round of eight, the scan takes the wide vectors where `wide`.
+inline std::uint32_t nextAgreeing(const Tag* tags, std::uint32_t i, TagMask m,
+                                  bool wide = WideTagScan) {
     // Most groups agree often: one plain test first, whole vectors only past it. (More plain
     // tests cost more than they save where groups are long and agree rarely, as in data of a
     // few byte values, and save little in real data.)
@@ -120,16 +126,14 @@ inline std::uint32_t nextAgreeing(const Tag* tags, std::uint32_t i, TagMask m) {
             if (eight != 0) return i + static_cast<std::uint32_t>(std::countr_zero(eight)) / 2;
         }
     }
-    if (m.mask == ~Tag{0}) {
+    // Past one round a scan tends to be long (a large group of a few byte values).
+    const bool whole = m.mask == ~Tag{0};
+    for (bool first = true;; i += 8, first = false) {
+        if (!first && wide) return agreeingFromWide(tags, i, m.mask, m.want);
         // A test of whole tags (best of TagBytes or more, the long matches of repetitive data)
         // needs no masking.
-        for (;; i += 8) {
-            const unsigned eight = agreeingOfEightWhole(tags + i, v.want);
-            if (eight != 0) return i + static_cast<std::uint32_t>(std::countr_zero(eight)) / 2;
-        }
-    }
-    for (;; i += 8) {
-        const unsigned eight = agreeingOfEight(tags + i, v.mask, v.want);
+        const unsigned eight = whole ? agreeingOfEightWhole(tags + i, v.want)
+                                     : agreeingOfEight(tags + i, v.mask, v.want);
         if (eight != 0) return i + static_cast<std::uint32_t>(std::countr_zero(eight)) / 2;
     }
 #else
