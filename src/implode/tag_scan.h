@@ -110,9 +110,10 @@ inline const bool WideTagScan = wideTagScanAvailable();
 // mask of its own tag and lies at most a block's worth of entries on, so this ends within the
 // table without a bound; the last round of eight reads at most 7 tags past that entry, which the
 // table, longer than any build, still holds.
-// Past its first round of eight, the scan takes the wide vectors where `wide`.
+// Past its first round of eight, the scan takes the wide vectors where the processor has them,
+// unless a test turns them off (withWide false).
 inline std::uint32_t nextAgreeing(const Tag* tags, std::uint32_t i, TagMask m,
-                                  bool wide = WideTagScan) {
+                                  bool withWide = true) {
     // Most groups agree often: one plain test first, whole vectors only past it. (More plain
     // tests cost more than they save where groups are long and agree rarely, as in data of a
     // few byte values, and save little in real data.)
@@ -129,7 +130,7 @@ inline std::uint32_t nextAgreeing(const Tag* tags, std::uint32_t i, TagMask m,
     // Past one round a scan tends to be long (a large group of a few byte values).
     const bool whole = m.mask == ~Tag{0};
     for (bool first = true;; i += 8, first = false) {
-        if (!first && wide) return agreeingFromWide(tags, i, m.mask, m.want);
+        if (!first && withWide && WideTagScan) return agreeingFromWide(tags, i, m.mask, m.want);
         // A test of whole tags (best of TagBytes or more, the long matches of repetitive data)
         // needs no masking.
         const unsigned eight = whole ? agreeingOfEightWhole(tags + i, v.want)

@@ -31,7 +31,7 @@ TEST(TagScan, VectorRoundsFindTheFirstAgreeingTag) {
             SCOPED_TRACE("bytes " + std::to_string(n) + " from " + std::to_string(from));
             EXPECT_EQ(nextAgreeing(tags.data(), from, test, false), expected);
             if (wideTagScanAvailable()) {
-                EXPECT_EQ(nextAgreeing(tags.data(), from, test, true), expected);
+                EXPECT_EQ(nextAgreeing(tags.data(), from, test), expected);
                 EXPECT_EQ(agreeingFromWide(tags.data(), from, test.mask, test.want), expected);
             }
         }
