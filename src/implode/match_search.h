@@ -63,7 +63,9 @@
 // costs only its inline part (findMatch below): the group's start, P's slot and the retiring of
 // entries that fell out of the window. The index build is the other large cost, about 16
 // instructions per position; one build serves as many blocks as BuildSpan holds, so the history is
-// indexed again less often. Tried and left out: the run walk for runs shorter than RunWalkFrom in
+// indexed again less often. Retiring tests eight entries a round once the first is out of the
+// window: groups that shed entries as the window moves mostly shed several (it took 2.5% off a
+// whole run over real files). Tried and left out: the run walk for runs shorter than RunWalkFrom in
 // large groups, with or without finding a long stretch's end by a galloping search over its entries
 // (the stretches of zeros in binaries are mostly short, and a step per stretch costs more than the
 // tag scan's per entry), the walks for runs out of line (the saved registers cost more than they

@@ -21,6 +21,13 @@
 // not start with the pattern's first minMatch bytes match too little and are stepped over one by
 // one. The walk takes over from the tag scan with its best length and the position of its best
 // match, and its result is exactly the plain walk's.
+//
+// Walked forward, a search still visits every stretch of the window, about one per stray byte in
+// data of a short period broken now and then. In the 2-byte context, where the pattern breaks
+// its period before maxLen, the result is found from the near end instead (nearestPeriodMatch):
+// the candidates longer than r through the group of the pair at the break, then the nearest one
+// of r bytes, which in such data lies a few stretches back. The 3-byte context, whose groups may
+// hold several triples, keeps the forward walk.
 #pragma once
 
 #include "format/assert.h"

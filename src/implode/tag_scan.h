@@ -3,7 +3,8 @@
 // Beside each entry the index keeps the first TagBytes bytes at its position. A candidate can
 // only reach the best length if it agrees on every byte before it, so the walk tests tags first
 // (a few entries one by one, then eight per round of four SSE2 compares packed into one mask; a
-// test of at most 4 bytes gathers the tags' low halves and takes two compares a round), which
+// test of at most 4 bytes gathers the tags' low halves and takes two compares a round; past the
+// first round a longer test takes two AVX2 compares a round where the processor has them), which
 // skips runs of entries that share the key but not the bytes. While the best length is below
 // TagBytes the tags also hold the byte after it, so they tell ties from longer matches: the walk
 // jumps straight to the next entry that agrees on best + 1 bytes, and the ties it passes over
