@@ -266,6 +266,23 @@ std::vector<Entry> adversarialClasses() {
         data.resize(EntryLimit);
         classes.push_back({"period " + std::to_string(period) + ", stray letters, 8K mode", data});
     }
+    // Period 2 broken by one stray byte, always the same, followed by "bx" and a random byte
+    // twice: every stretch ends in the same triple, so the candidates that match past the
+    // pattern's break are as many as the stretches (8K mode, as the literals are mostly letters).
+    {
+        Rng oneStray(781);
+        std::vector<std::uint8_t> data;
+        while (data.size() < EntryLimit) {
+            for (std::uint32_t i = 18 + below(oneStray, 23); i > 0; --i)
+                data.push_back("ab"[i % 2]);
+            data.push_back('x');
+            for (int k = 0; k < 2; ++k) {
+                data.insert(data.end(), {'b', 'x', static_cast<std::uint8_t>(oneStray())});
+            }
+        }
+        data.resize(EntryLimit);
+        classes.push_back({"period 2, one stray value, 8K mode", data});
+    }
     return classes;
 }
 

@@ -23,11 +23,11 @@
 // match, and its result is exactly the plain walk's.
 //
 // Walked forward, a search still visits every stretch of the window, about one per stray byte in
-// data of a short period broken now and then. In the 2-byte context, where the pattern breaks
-// its period before maxLen, the result is found from the near end instead (nearestPeriodMatch):
-// the candidates longer than r through the group of the pair at the break, then the nearest one
-// of r bytes, which in such data lies a few stretches back. The 3-byte context, whose groups may
-// hold several triples, keeps the forward walk.
+// data of a short period broken now and then. Where the pattern breaks its period before maxLen,
+// the result is found from the near end instead (nearestPeriodMatch): the candidates longer than
+// r through the group of the context at the break, then the nearest one of r bytes, which in such
+// data lies a few stretches back. The forward walk remains where that group is large or ordered
+// by first byte.
 #pragma once
 
 #include "format/assert.h"
@@ -45,6 +45,10 @@
 namespace vorlak::matchfinder {
 
 inline constexpr std::uint32_t MaxWalkPeriod = MaxPeriodBreaks;
+
+// Up to this many entries of the context at a periodic pattern's break, its longer candidates are
+// looked for among them (nearestPeriodMatch).
+inline constexpr std::uint32_t NearestPeriodContextsUpTo = 256;
 
 // The break bits of period p for the window of the build, computed on first use.
 inline const std::uint64_t* periodBreakBits(PeriodBreaks& breaks, const std::uint8_t* window,
@@ -120,54 +124,13 @@ inline std::uint32_t previousBreak(const std::uint64_t* bits, std::uint32_t j,
     return 64 * k + 63 - static_cast<std::uint32_t>(std::countl_zero(word));
 }
 
-// The period walk's result found from the near end, for the 2-byte context where the pattern
-// breaks its period p at r < maxLen, over the candidates from lo to P - 2 (entries i to stop - 1
-// of the walk), given the walk's best so far. No data can make a search cost a step per stretch
-// of the window this way when the nearest ties lie near, as they do in periodic data:
-//   - a candidate longer than r agrees on the pattern's bytes r - 1 and r, so it is found through
-//     the group of that pair, which holds few entries where the pattern's break is a rare byte
-//     (a candidate reaching maxLen is longer than r, so the oldest one is found first);
-//   - every other candidate is at most r long, and exactly r where its stretch (the positions
-//     from which it follows the period, ending at the first break from its p-th byte on) reaches
-//     r: without a longer one, the nearest of these wins. The stretches are walked from P down,
-//     a run of positions between two breaks at a time: within a run the stretch ends at one break,
-//     so the nearest position reaching r and the one with the longest stretch are among p
-//     positions at either end of the run (the run keeps the period, so the pattern's head recurs
-//     every p positions in it). Where no candidate reaches r, the longest stretch of all runs,
-//     the nearest of equal ones, is the result if it is at least best.
-// The index must cover the pair of the furthest candidate, P + r - 3.
-inline Match nearestPeriodMatch(const Candidates& candidates, MatchIndex& index,
-                                const std::uint64_t* bits, std::uint32_t lo, std::uint32_t best,
-                                std::uint32_t bestPosition, std::uint32_t p, std::uint32_t r) {
-    using Context = TwoByteContext;
-    constexpr std::uint32_t W = modeParameters(Context::representative).windowSize;
+// Where no candidate is longer than r: the nearest one of r bytes, else the longest shorter
+// stretch if it reaches best, else the walk's best so far (nearestPeriodMatch).
+inline Match nearestOfPeriod(const Candidates& candidates, const std::uint64_t* bits,
+                             std::uint32_t lo, std::uint32_t best, std::uint32_t bestPosition,
+                             std::uint32_t p, std::uint32_t r) {
     const auto& [window, positions, first, stop, P, maxLen] = candidates;
     const std::uint8_t* pattern = window + P;
-    VORLAK_ASSERT(r < maxLen && r > LongMatch && P + r - 3 <= index.end && lo + 2 <= P);
-
-    // Longer than r: the pair at offset r - 1 of the candidate is the pattern's. Its group's
-    // entries below P - W are retired, as its own search would retire them.
-    const std::uint32_t pairKey = Context::key(pattern + r - 1);
-    const Tag pairMask = leadingBytes<Tag>(2);
-    const Tag pair = windowTag(pattern + r - 1) & pairMask;
-    const Tag* tags = index.tags.data();
-    std::uint16_t& pairStart = index.groupStart[pairKey];
-    std::uint32_t g = pairStart;
-    auto inPairGroup = [&](std::uint32_t k) {
-        return k < index.count && (tags[k] & pairMask) == pair;
-    };
-    while (inPairGroup(g) && positions[g] + W < P) ++g;
-    pairStart = static_cast<std::uint16_t>(g);
-    Match longer{r, 0};
-    for (; inPairGroup(g) && positions[g] <= P + r - 3; ++g) {
-        if (positions[g] < lo + r - 1) continue;
-        const std::uint32_t x = positions[g] - (r - 1);
-        const std::uint32_t length = matchLength(window + x, pattern, 0, maxLen);
-        if (length == maxLen) return {maxLen, P - x};
-        if (length >= longer.length && length > r) longer = {length, P - x};
-    }
-    if (longer.distance != 0) return longer;
-
     const Tag headMask = leadingBytes<Tag>(p);
     const Tag head = windowTag(pattern) & headMask;
     auto startsWithHead = [&](std::uint32_t x) {
@@ -208,6 +171,73 @@ inline Match nearestPeriodMatch(const Candidates& candidates, MatchIndex& index,
     return {best, P - bestPosition};
 }
 
+// The period walk's result found from the near end, where the pattern breaks its period p at
+// r < maxLen, over the candidates from lo to P - 2 (entries i to stop - 1
+// of the walk), given the walk's best so far. No data can make a search cost a step per stretch
+// of the window this way when the nearest ties lie near, as they do in periodic data:
+//   - a candidate longer than r agrees on the pattern's minMatch bytes up to r, so it is found
+//     through the group of that context, which holds few entries where the pattern's break is a
+//     rare byte (a candidate reaching maxLen is longer than r, so the oldest one is found first);
+//   - every other candidate is at most r long, and exactly r where its stretch (the positions
+//     from which it follows the period, ending at the first break from its p-th byte on) reaches
+//     r: without a longer one, the nearest of these wins. The stretches are walked from P down,
+//     a run of positions between two breaks at a time: within a run the stretch ends at one break,
+//     so the nearest position reaching r and the one with the longest stretch are among p
+//     positions at either end of the run (the run keeps the period, so the pattern's head recurs
+//     every p positions in it). Where no candidate reaches r, the longest stretch of all runs,
+//     the nearest of equal ones, is the result if it is at least best.
+// Where that context is common (more than NearestPeriodContextsUpTo entries of it to read), this
+// is not taken (false) and the walk goes forward; the index must cover the pattern's own entry of
+// it, at P + r + 1 - minMatch. Otherwise the result is `result`.
+template <class Context>
+inline bool nearestPeriodMatch(const Candidates& candidates, MatchIndex& index,
+                               const std::uint64_t* bits, std::uint32_t lo, std::uint32_t best,
+                               std::uint32_t bestPosition, std::uint32_t p, std::uint32_t r,
+                               Match& result) {
+    constexpr std::uint32_t m = Context::minMatch;
+    constexpr std::uint32_t W = modeParameters(Context::representative).windowSize;
+    const auto& [window, positions, first, stop, P, maxLen] = candidates;
+    const std::uint8_t* pattern = window + P;
+    // The context that ends at the break: the pair or the triple at offset r + 1 - m.
+    const std::uint32_t at = r + 1 - m;
+    VORLAK_ASSERT(r < maxLen && r > LongMatch && P + at <= index.end && lo + 2 <= P);
+
+    // Longer than r: the context at the break is the pattern's. The pattern's own entry of it
+    // ends the entries to read, and their count decides: where the context is a common one,
+    // reading them all would cost more than walking the stretches forward. In the 2-byte context
+    // the entries below P - W are retired, as the pair's own search would retire them; a 3-byte
+    // group may hold other triples of its key, passed over by their tags, and one ordered by
+    // first byte is not in position order, so the walk goes forward there.
+    const std::uint32_t key = Context::key(pattern + at);
+    if (m == 3 && (index.ordered[key >> 6] >> (key & 63) & 1u) != 0) return false;
+    std::uint16_t& contextStart = index.groupStart[key];
+    const std::uint32_t contextEnd = index.slot[P + at];
+    VORLAK_ASSERT(positions[contextEnd] == P + at);
+    std::uint32_t g = contextStart;
+    if constexpr (m == 2) {
+        if (g < contextEnd && positions[g] + W < P) g = firstWithinWindow(positions, g + 1, P - W);
+        contextStart = static_cast<std::uint16_t>(g);
+    }
+    if (contextEnd - g > NearestPeriodContextsUpTo) return false;
+    const Tag* tags = index.tags.data();
+    const Tag contextMask = leadingBytes<Tag>(m);
+    const Tag context = windowTag(pattern + at) & contextMask;
+    Match longer{r, 0};
+    for (; g < contextEnd && std::uint32_t{positions[g]} + 2 <= P + at; ++g) {
+        if (positions[g] < lo + at || (m == 3 && (tags[g] & contextMask) != context)) continue;
+        const std::uint32_t x = positions[g] - at;
+        const std::uint32_t length = matchLength(window + x, pattern, 0, maxLen);
+        if (length == maxLen) {
+            result = {maxLen, P - x};
+            return true;
+        }
+        if (length >= longer.length && length > r) longer = {length, P - x};
+    }
+    result = longer.distance != 0 ? longer
+                                  : nearestOfPeriod(candidates, bits, lo, best, bestPosition, p, r);
+    return true;
+}
+
 // Continues a walk whose best length `best` (> LongMatch, below maxLen) was last reached at the
 // window position bestPosition, from entry i on; the first best bytes of the pattern have period p.
 template <class Context>
@@ -221,11 +251,11 @@ inline Match periodWalk(const Candidates& candidates, MatchIndex& index, std::ui
     // r: how far the pattern keeps its period.
     const std::uint32_t r = p + matchLength(pattern + p, pattern, best - p, maxLen - p);
     const std::uint64_t* bits = periodBreakBits(index.breaks, window, p);
-    if constexpr (Context::minMatch == 2) {
-        if (r < maxLen && P + r - 3 <= index.end) {
-            return nearestPeriodMatch(candidates, index, bits, positions[i], best, bestPosition, p,
-                                      r);
-        }
+    Match nearest;
+    if (r < maxLen && P + r + 1 - m <= index.end &&
+        nearestPeriodMatch<Context>(candidates, index, bits, positions[i], best, bestPosition, p, r,
+                                    nearest)) {
+        return nearest;
     }
     // Where the pattern breaks its period: no stretch over P runs further.
     const std::uint32_t reach = P + r;
