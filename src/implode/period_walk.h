@@ -46,8 +46,8 @@ namespace vorlak::matchfinder {
 
 inline constexpr std::uint32_t MaxWalkPeriod = MaxPeriodBreaks;
 
-// Up to this many entries of the context at a periodic pattern's break, its longer candidates are
-// looked for among them (nearestPeriodMatch).
+// Up to this many entries of the context at a periodic pattern's break are read for its longer
+// candidates (nearestPeriodMatch).
 inline constexpr std::uint32_t NearestPeriodContextsUpTo = 256;
 
 // The break bits of period p for the window of the build, computed on first use.
@@ -172,12 +172,15 @@ inline Match nearestOfPeriod(const Candidates& candidates, const std::uint64_t* 
 }
 
 // The period walk's result found from the near end, where the pattern breaks its period p at
-// r < maxLen, over the candidates from lo to P - 2 (entries i to stop - 1
-// of the walk), given the walk's best so far. No data can make a search cost a step per stretch
-// of the window this way when the nearest ties lie near, as they do in periodic data:
-//   - a candidate longer than r agrees on the pattern's minMatch bytes up to r, so it is found
-//     through the group of that context, which holds few entries where the pattern's break is a
-//     rare byte (a candidate reaching maxLen is longer than r, so the oldest one is found first);
+// r < maxLen, over the candidates from lo to P - 2 (entries i to stop - 1 of the walk), given the
+// walk's best so far. No data can make a search cost a step per stretch of the window this way
+// when the nearest ties lie near, as they do in periodic data:
+//   - a candidate longer than r agrees on the pattern's minMatch bytes up to r, so it is in the
+//     group of that context. Read from the near end, the group gives the nearest one longer than
+//     r, of length L; only one further off and longer can beat it, and that one is in the group of
+//     the pattern's context ending at byte L, read instead of the rest of the break's group where
+//     it is smaller (a random byte follows the break, say). Where the nearest reaches maxLen,
+//     the oldest that does wins, from the break's group;
 //   - every other candidate is at most r long, and exactly r where its stretch (the positions
 //     from which it follows the period, ending at the first break from its p-th byte on) reaches
 //     r: without a longer one, the nearest of these wins. The stretches are walked from P down,
@@ -186,9 +189,10 @@ inline Match nearestOfPeriod(const Candidates& candidates, const std::uint64_t* 
 //     positions at either end of the run (the run keeps the period, so the pattern's head recurs
 //     every p positions in it). Where no candidate reaches r, the longest stretch of all runs,
 //     the nearest of equal ones, is the result if it is at least best.
-// Where that context is common (more than NearestPeriodContextsUpTo entries of it to read), this
-// is not taken (false) and the walk goes forward; the index must cover the pattern's own entry of
-// it, at P + r + 1 - minMatch. Otherwise the result is `result`.
+// Where the break's context is common (more than NearestPeriodContextsUpTo of its entries read
+// before one is longer than r, or to be read whole), this is not taken (false) and the walk goes
+// forward. The index must cover the pattern's own entry of the context, at P + r + 1 - minMatch.
+// Otherwise the result is `result`.
 template <class Context>
 inline bool nearestPeriodMatch(const Candidates& candidates, MatchIndex& index,
                                const std::uint64_t* bits, std::uint32_t lo, std::uint32_t best,
@@ -218,23 +222,76 @@ inline bool nearestPeriodMatch(const Candidates& candidates, MatchIndex& index,
         if (g < contextEnd && positions[g] + W < P) g = firstWithinWindow(positions, g + 1, P - W);
         contextStart = static_cast<std::uint16_t>(g);
     }
-    if (contextEnd - g > NearestPeriodContextsUpTo) return false;
     const Tag* tags = index.tags.data();
     const Tag contextMask = leadingBytes<Tag>(m);
-    const Tag context = windowTag(pattern + at) & contextMask;
-    Match longer{r, 0};
-    for (; g < contextEnd && std::uint32_t{positions[g]} + 2 <= P + at; ++g) {
-        if (positions[g] < lo + at || (m == 3 && (tags[g] & contextMask) != context)) continue;
-        const std::uint32_t x = positions[g] - at;
+    // The entries from `from` to `to` - 1 of a group, ascending: the pattern's context at offset
+    // o found o bytes into a candidate. An entry stands for one from lo to below `below`.
+    struct Span {
+        std::uint32_t from, to, o;
+        Tag context;
+    };
+    auto spanOf = [&](std::uint32_t from, std::uint32_t to, std::uint32_t o) {
+        return Span{from, to, o, windowTag(pattern + o) & contextMask};
+    };
+    auto candidateAt = [&](const Span& span, std::uint32_t k, std::uint32_t below) -> bool {
+        const std::uint32_t y = positions[k];
+        return y >= lo + span.o && y < below + span.o &&
+               (m == 2 || (tags[k] & contextMask) == span.context);
+    };
+    // The longest candidate of the span longer than `atLeast`, the nearest of equal ones, or the
+    // oldest reaching maxLen; distance 0 when none is.
+    auto longestOf = [&](const Span& span, std::uint32_t below, std::uint32_t atLeast) {
+        Match found{atLeast, 0};
+        for (std::uint32_t k = span.from; k < span.to; ++k) {
+            if (!candidateAt(span, k, below)) continue;
+            const std::uint32_t x = positions[k] - span.o;
+            const std::uint32_t length = matchLength(window + x, pattern, 0, maxLen);
+            if (length == maxLen) return Match{maxLen, P - x};
+            if (length >= found.length && length > atLeast) found = {length, P - x};
+        }
+        return found;
+    };
+    const Span breakSpan = spanOf(g, contextEnd, at);
+    // The nearest candidate longer than r, from the near end of the break's group.
+    Match nearest{0, 0};
+    std::uint32_t read = 0;
+    for (std::uint32_t k = contextEnd; k-- > g;) {
+        if (positions[k] < lo + at) break;
+        if (!candidateAt(breakSpan, k, P - 1)) continue;
+        if (++read > NearestPeriodContextsUpTo) return false;
+        const std::uint32_t x = positions[k] - at;
         const std::uint32_t length = matchLength(window + x, pattern, 0, maxLen);
-        if (length == maxLen) {
-            result = {maxLen, P - x};
+        if (length > r) {
+            nearest = {length, P - x};
+            break;
+        }
+    }
+    if (nearest.distance == 0) {
+        result = nearestOfPeriod(candidates, bits, lo, best, bestPosition, p, r);
+        return true;
+    }
+    // Only a candidate further off and longer than the nearest one can beat it, and it has the
+    // pattern's context that ends at the nearest one's length: where that group is small (a
+    // random byte follows the break, say), it is read instead of the rest of the break's group.
+    // Where the nearest reaches maxLen, the oldest that does wins, from the break's group.
+    const std::uint32_t x0 = P - nearest.distance;
+    const std::uint32_t o = nearest.length + 1 - m;
+    if (nearest.length < maxLen && P + o <= index.end) {
+        const std::uint32_t key2 = Context::key(pattern + o);
+        const std::uint32_t end2 = index.slot[P + o];
+        const std::uint32_t start2 = index.groupStart[key2];
+        VORLAK_ASSERT(positions[end2] == P + o);
+        if ((m == 2 || (index.ordered[key2 >> 6] >> (key2 & 63) & 1u) == 0) && start2 <= end2 &&
+            end2 - start2 <= contextEnd - g) {
+            const Match further = longestOf(spanOf(start2, end2, o), x0, nearest.length);
+            result = further.distance != 0 ? further : nearest;
             return true;
         }
-        if (length >= longer.length && length > r) longer = {length, P - x};
     }
-    result = longer.distance != 0 ? longer
-                                  : nearestOfPeriod(candidates, bits, lo, best, bestPosition, p, r);
+    if (contextEnd - g > NearestPeriodContextsUpTo) return false;
+    const Match longest = longestOf(breakSpan, P - 1, r);
+    VORLAK_ASSERT(longest.distance != 0);
+    result = longest;
     return true;
 }
 
