@@ -129,7 +129,9 @@ inline std::uint32_t previousBreak(const std::uint64_t* bits, std::uint32_t j,
 inline Match nearestOfPeriod(const Candidates& candidates, const std::uint64_t* bits,
                              std::uint32_t lo, std::uint32_t best, std::uint32_t bestPosition,
                              std::uint32_t p, std::uint32_t r) {
-    const auto& [window, positions, first, stop, P, maxLen] = candidates;
+    // Named one by one: the lambda below cannot capture structured bindings in every compiler.
+    const std::uint8_t* window = candidates.window;
+    const std::uint32_t P = candidates.P;
     const std::uint8_t* pattern = window + P;
     const Tag headMask = leadingBytes<Tag>(p);
     const Tag head = windowTag(pattern) & headMask;
@@ -200,7 +202,11 @@ inline bool nearestPeriodMatch(const Candidates& candidates, MatchIndex& index,
                                Match& result) {
     constexpr std::uint32_t m = Context::minMatch;
     constexpr std::uint32_t W = modeParameters(Context::representative).windowSize;
-    const auto& [window, positions, first, stop, P, maxLen] = candidates;
+    // Named one by one: the lambdas below cannot capture structured bindings in every compiler.
+    const std::uint8_t* window = candidates.window;
+    const std::uint16_t* positions = candidates.positions;
+    const std::uint32_t P = candidates.P;
+    const std::uint32_t maxLen = candidates.maxLen;
     const std::uint8_t* pattern = window + P;
     // The context that ends at the break: the pair or the triple at offset r + 1 - m.
     const std::uint32_t at = r + 1 - m;
