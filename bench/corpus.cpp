@@ -248,6 +248,41 @@ std::vector<Entry> adversarialClasses() {
         data.resize(EntryLimit);
         classes.push_back({"3-byte key collisions, 8K mode", data});
     }
+    // The periods with stray bytes again, in lower-case letters, so that they are packed in the
+    // 8K mode and its 3-byte context (bytes of a generator of their own).
+    Rng letters(780);
+    for (std::uint32_t period : {2u, 3u}) {
+        std::vector<std::uint8_t> unit(period);
+        for (auto& u : unit) u = static_cast<std::uint8_t>('a' + below(letters, 26));
+        std::vector<std::uint8_t> data;
+        std::uint32_t next = 18 + below(letters, 23);
+        while (data.size() < EntryLimit) {
+            data.push_back(unit[data.size() % period]);
+            if (--next == 0) {
+                data.back() = static_cast<std::uint8_t>('a' + below(letters, 26));
+                next = 18 + below(letters, 23);
+            }
+        }
+        data.resize(EntryLimit);
+        classes.push_back({"period " + std::to_string(period) + ", stray letters, 8K mode", data});
+    }
+    // Period 2 broken by one stray byte, always the same, followed by "bx" and a random byte
+    // twice: every stretch ends in the same triple, so the candidates that match past the
+    // pattern's break are as many as the stretches (8K mode, as the literals are mostly letters).
+    {
+        Rng oneStray(781);
+        std::vector<std::uint8_t> data;
+        while (data.size() < EntryLimit) {
+            for (std::uint32_t i = 18 + below(oneStray, 23); i > 0; --i)
+                data.push_back("ab"[i % 2]);
+            data.push_back('x');
+            for (int k = 0; k < 2; ++k) {
+                data.insert(data.end(), {'b', 'x', static_cast<std::uint8_t>(oneStray())});
+            }
+        }
+        data.resize(EntryLimit);
+        classes.push_back({"period 2, one stray value, 8K mode", data});
+    }
     return classes;
 }
 

@@ -9,6 +9,7 @@
 #   4. start-up instructions of vorlak, and the peak resident memory of a full ten-volume run.
 # Arguments go to the timed benchmark (e.g. --benchmark_filter=real). VORLAK_BENCH_BUILD sets
 # the build directory, VORLAK_BENCH_DATA the real corpus's cache (default: in the build).
+# VORLAK_JOBS sets the parallel jobs of the builds (default 3).
 #
 # VORLAK_BENCH_BEFORE=REV also builds the engine and vorlak of git revision REV (with this
 # benchmark's own sources) and puts its figures beside the present ones: before and after on the
@@ -61,7 +62,7 @@ before=${VORLAK_BENCH_BEFORE:-}
 build() {
     cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DVORLAK_BENCH=ON -DVORLAK_TESTS=OFF \
         >/dev/null
-    cmake --build "$2" -j4 --target engine_bench vorlak >/dev/null
+    cmake --build "$2" -j"${VORLAK_JOBS:-3}" --target engine_bench vorlak >/dev/null
 }
 build "$root" "$build"
 bench=$build/bench/engine_bench

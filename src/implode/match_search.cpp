@@ -40,7 +40,7 @@ template <class Context>
                                     std::uint32_t startLength) {
     const Tag* tags = index.tags.data();
     const bool borderScan = options.uses(SpeedUp::BorderScan);
-    PeriodBreaks* periodWalk = options.uses(SpeedUp::PeriodWalk) ? &index.breaks : nullptr;
+    MatchIndex* periodWalk = options.uses(SpeedUp::PeriodWalk) ? &index : nullptr;
     if (!options.uses(SpeedUp::TagScan))
         return plainWalk<Context>(candidates, startLength, borderScan);
     if (!options.uses(SpeedUp::EarlyTest)) {
@@ -79,8 +79,7 @@ Match walkCandidates(Imploder& engine, std::uint32_t P, std::uint32_t i, std::ui
     } else if (maxLen >= RunWalkFrom && startsWithRun(pattern) && options.uses(SpeedUp::RunWalk)) {
         found = runWalk<Context>(candidates, startLength, runLength(pattern, pattern[0], maxLen));
     } else if (options.off == 0) [[likely]] {
-        found =
-            tagWalk<Context, true>(candidates, index.tags.data(), startLength, &index.breaks, true);
+        found = tagWalk<Context, true>(candidates, index.tags.data(), startLength, &index, true);
     } else {
         found = walkWithout<Context>(options, candidates, index, startLength);
     }

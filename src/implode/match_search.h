@@ -63,7 +63,9 @@
 // costs only its inline part (findMatch below): the group's start, P's slot and the retiring of
 // entries that fell out of the window. The index build is the other large cost, about 16
 // instructions per position; one build serves as many blocks as BuildSpan holds, so the history is
-// indexed again less often. Tried and left out: the run walk for runs shorter than RunWalkFrom in
+// indexed again less often. Retiring tests eight entries a round once the first is out of the
+// window: groups that shed entries as the window moves mostly shed several (it took 2.5% off a
+// whole run over real files). Tried and left out: the run walk for runs shorter than RunWalkFrom in
 // large groups, with or without finding a long stretch's end by a galloping search over its entries
 // (the stretches of zeros in binaries are mostly short, and a step per stretch costs more than the
 // tag scan's per entry), the walks for runs out of line (the saved registers cost more than they
@@ -78,7 +80,33 @@
 #include <bit>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vorlak {
+
+// The first entry from i on whose position is oldest or later, where one at most a build's worth
+// of entries on is: eight entries a round where SSE2 is there, as a group that sheds entries mostly
+// sheds several (the table has room for a round past its last entry).
+inline std::uint32_t firstWithinWindow(const std::uint16_t* positions, std::uint32_t i,
+                                       std::uint32_t oldest) {
+#if defined(__SSE2__)
+    static_assert(MaxIndexedPositions + 7 < IndexTableSize);
+    const __m128i limit = _mm_set1_epi16(static_cast<short>(oldest));
+    for (;; i += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(positions + i));
+        // How far each position lies before oldest: zero where it does not.
+        const __m128i before = _mm_subs_epu16(limit, eight);
+        const unsigned within =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(before, _mm_setzero_si128())));
+        if (within != 0) return i + static_cast<std::uint32_t>(std::countr_zero(within)) / 2;
+    }
+#else
+    while (positions[i] < oldest) ++i;
+    return i;
+#endif
+}
 
 // Up to this many candidates, a look-ahead search tests their tags inline first.
 inline constexpr std::uint32_t QuickLookAheadUpTo = 16;
@@ -136,7 +164,7 @@ inline Match findMatch(Imploder& engine, std::uint32_t P, std::uint32_t startLen
     // at stop (P's own, or P - 1's) lies within the window, so the loop needs no other bound.
     VORLAK_ASSERT(P >= W);
     const std::uint32_t oldest = P - W; // P lies past the history, which is longer than W
-    while (positions[i] < oldest) ++i;
+    if (positions[i] < oldest) i = firstWithinWindow(positions, i + 1, oldest);
     VORLAK_ASSERT(i <= stop);
     groupStart = static_cast<std::uint16_t>(i);
 

@@ -3,7 +3,8 @@
 // Beside each entry the index keeps the first TagBytes bytes at its position. A candidate can
 // only reach the best length if it agrees on every byte before it, so the walk tests tags first
 // (a few entries one by one, then eight per round of four SSE2 compares packed into one mask; a
-// test of at most 4 bytes gathers the tags' low halves and takes two compares a round), which
+// test of at most 4 bytes gathers the tags' low halves and takes two compares a round; past the
+// first round a longer test takes two AVX2 compares a round where the processor has them), which
 // skips runs of entries that share the key but not the bytes. While the best length is below
 // TagBytes the tags also hold the byte after it, so they tell ties from longer matches: the walk
 // jumps straight to the next entry that agrees on best + 1 bytes, and the ties it passes over
@@ -20,6 +21,7 @@
 #include "implode/match_index.h"
 #include "implode/period_walk.h"
 #include "implode/search_walk.h"
+#include "implode/tag_scan_wide.h"
 
 #include <algorithm>
 #include <array>
@@ -102,11 +104,17 @@ struct TagVectors {
 };
 #endif
 
+// Whether the tag scan takes 256-bit vectors (tag_scan_wide.h): settled once, at start-up.
+inline const bool WideTagScan = wideTagScanAvailable();
+
 // The first index from i on whose tag agrees. The searched position's own entry agrees with any
 // mask of its own tag and lies at most a block's worth of entries on, so this ends within the
 // table without a bound; the last round of eight reads at most 7 tags past that entry, which the
 // table, longer than any build, still holds.
-inline std::uint32_t nextAgreeing(const Tag* tags, std::uint32_t i, TagMask m) {
+// Past its first round of eight, the scan takes the wide vectors where the processor has them,
+// unless a test turns them off (withWide false).
+inline std::uint32_t nextAgreeing(const Tag* tags, std::uint32_t i, TagMask m,
+                                  bool withWide = true) {
     // Most groups agree often: one plain test first, whole vectors only past it. (More plain
     // tests cost more than they save where groups are long and agree rarely, as in data of a
     // few byte values, and save little in real data.)
@@ -120,16 +128,14 @@ inline std::uint32_t nextAgreeing(const Tag* tags, std::uint32_t i, TagMask m) {
             if (eight != 0) return i + static_cast<std::uint32_t>(std::countr_zero(eight)) / 2;
         }
     }
-    if (m.mask == ~Tag{0}) {
+    // Past one round a scan tends to be long (a large group of a few byte values).
+    const bool whole = m.mask == ~Tag{0};
+    for (bool first = true;; i += 8, first = false) {
+        if (!first && withWide && WideTagScan) return agreeingFromWide(tags, i, m.mask, m.want);
         // A test of whole tags (best of TagBytes or more, the long matches of repetitive data)
         // needs no masking.
-        for (;; i += 8) {
-            const unsigned eight = agreeingOfEightWhole(tags + i, v.want);
-            if (eight != 0) return i + static_cast<std::uint32_t>(std::countr_zero(eight)) / 2;
-        }
-    }
-    for (;; i += 8) {
-        const unsigned eight = agreeingOfEight(tags + i, v.mask, v.want);
+        const unsigned eight = whole ? agreeingOfEightWhole(tags + i, v.want)
+                                     : agreeingOfEight(tags + i, v.mask, v.want);
         if (eight != 0) return i + static_cast<std::uint32_t>(std::countr_zero(eight)) / 2;
     }
 #else
@@ -196,11 +202,11 @@ class TagTest {
 };
 
 // The walk over the candidates with tags (and the early test where WithEarlyTest), from the
-// start length `best`; the period walk may take over where periodBreaks is given, the border scan
-// where tryBorderScan.
+// start length `best`; the period walk may take over where periodIndex (the index of the tags) is
+// given, the border scan where tryBorderScan.
 template <class Context, bool WithEarlyTest>
 [[gnu::always_inline]] inline Match tagWalk(const Candidates& candidates, const Tag* tags,
-                                            std::uint32_t best, PeriodBreaks* periodBreaks,
+                                            std::uint32_t best, MatchIndex* periodIndex,
                                             bool tryBorderScan) {
     constexpr std::uint32_t m = Context::minMatch;
     const auto& [window, positions, first, stop, P, maxLen] = candidates;
@@ -255,14 +261,13 @@ template <class Context, bool WithEarlyTest>
         if (best > LongMatch) {
             if (i + 1 >= stop) break;
             if (i + 2 >= stop) continue; // one candidate left: compare it plainly
-            if (periodBreaks != nullptr) {
+            if (periodIndex != nullptr) {
                 // Checked once: longer prefixes of a pattern without a short period have none.
                 const std::uint32_t period = shortPeriod(pattern, best);
                 if (period != 0) {
-                    return periodWalk<Context>(candidates, tags, *periodBreaks, i + 1, best, q,
-                                               period);
+                    return periodWalk<Context>(candidates, *periodIndex, i + 1, best, q, period);
                 }
-                periodBreaks = nullptr;
+                periodIndex = nullptr;
             }
             if (tryBorderScan) {
                 const ScanResult scan = longMatchScan(candidates, i, best);

@@ -117,6 +117,44 @@ TEST(SpeedUps, ShortPeriodsBrokenByStrayBytes) {
     }
 }
 
+// The same with the stray bytes drawn from two values, so that many candidates match past the
+// pattern's first stray byte (ties among them, and some reaching the longest match), and with
+// stretches now and then as long as the longest before them or one longer, so that no candidate
+// is as long as the pattern's period lasts and the longest ones tie.
+TEST(SpeedUps, ShortPeriodsBrokenByFewStrayValues) {
+    const std::vector<std::uint8_t> units[] = {
+        bytes({'e', 'a'}),
+        bytes({0x90, 0xA7, 0x13}),
+        bytes({'a', 'a', 'b', 'a', 'b'}),
+    };
+    std::uint32_t x = 5;
+    for (const std::vector<std::uint8_t>& unit : units) {
+        std::vector<std::uint8_t> data;
+        std::uint32_t longest = 20;
+        while (data.size() < 30000) {
+            x = x * 1103515245u + 12345u;
+            const std::uint32_t kind = (x >> 28) % 8;
+            const std::uint32_t stretch = kind == 0   ? longest += (x >> 20) % 2
+                                          : kind == 1 ? 300 + (x >> 8) % 200
+                                                      : 18 + (x >> 8) % 23;
+            for (std::uint32_t i = 0; i < stretch; ++i) data.push_back(unit[i % unit.size()]);
+            data.push_back((x >> 16) % 2 == 0 ? 0x21 : 0xE4);
+        }
+        expectSameWithEachSpeedUpOff(data, "period " + std::to_string(unit.size()));
+    }
+    // Stretches of 30 after stray bytes met once, then one of 80 before bytes met once: from its
+    // start no candidate reaches the pattern's period, and the nearest of the equally long
+    // earlier stretches wins.
+    std::vector<std::uint8_t> data;
+    for (std::uint8_t stray = 0x80; stray < 0x98; ++stray) {
+        for (int i = 0; i < 30; ++i) data.push_back("ea"[i % 2]);
+        data.push_back(stray);
+    }
+    for (int i = 0; i < 80; ++i) data.push_back("ea"[i % 2]);
+    for (std::uint8_t b = 0xA0; b < 0xC0; ++b) data.push_back(b);
+    expectSameWithEachSpeedUpOff(data, "stretches of 30, then 80");
+}
+
 // Binary-like data: stretches of one value of many lengths (so that the value's group is large),
 // each followed by one of a few bytes, between random bytes. Patterns that start with a run then
 // find candidates longer than the run, ties only (some runs just shorter than the pattern's, so
