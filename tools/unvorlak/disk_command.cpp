@@ -110,11 +110,17 @@ DiskSpace diskSpace(const ImageCatalogue& catalogue) {
     return space;
 }
 
-int listFiles(UnvorlakRun& run, const UnvorlakOptions& options, const char* path) {
+int listFiles(UnvorlakRun& run, const UnvorlakOptions& options, const char* path,
+              PlainSource source) {
     const ImageCatalogue& catalogue = run.imageBuffer.catalogue;
     const bool trd = catalogue.format == ImageFormat::Trd;
+    const bool tape = source == PlainSource::Tape;
     if (!options.quiet) {
-        consolePrint("Disk: %s, no archive on it: its own TR-DOS files", path);
+        if (tape) {
+            consolePrint("Tape: %s: the TR-DOS files it holds", path);
+        } else {
+            consolePrint("Disk: %s, no archive on it: its own TR-DOS files", path);
+        }
         if (trd) {
             const std::uint8_t* label =
                 run.imageBuffer.disk.bytes.data() + TrdSystemField::Offset + TrdSystemField::Label;
@@ -151,8 +157,12 @@ int listFiles(UnvorlakRun& run, const UnvorlakOptions& options, const char* path
         consolePrint(ListFormat, "", "", "---", "", "", "------------------");
         consolePrint("%zu file%s", run.selectedCount, run.selectedCount == 1 ? "" : "s");
         if (deleted > 0) consolePrint(" (%zu deleted)", deleted);
-        consolePrint(", %u sectors; the disk has %u sectors free%s\n", sectors, space.free,
-                     trd ? "" : " (as an 80-track disk)");
+        if (tape) {
+            consolePrint(", %u sectors on a disk\n", sectors);
+        } else {
+            consolePrint(", %u sectors; the disk has %u sectors free%s\n", sectors, space.free,
+                         trd ? "" : " (as an 80-track disk)");
+        }
     }
     return UnvorlakStatus::Done;
 }
@@ -234,7 +244,8 @@ int showDiskFiles(UnvorlakRun& run, const UnvorlakOptions& options) {
 
 } // namespace
 
-int runPlainDisk(UnvorlakRun& run, const UnvorlakOptions& options, const char* path) {
+int runPlainDisk(UnvorlakRun& run, const UnvorlakOptions& options, const char* path,
+                 PlainSource source) {
     switch (options.command) {
     case Command::Test:
     case Command::Trd:
@@ -249,7 +260,7 @@ int runPlainDisk(UnvorlakRun& run, const UnvorlakOptions& options, const char* p
     if (run.selectedCount == 0 && selection != UnvorlakStatus::Done) return selection;
     int status = UnvorlakStatus::Done;
     switch (options.command) {
-    case Command::List: status = listFiles(run, options, path); break;
+    case Command::List: status = listFiles(run, options, path, source); break;
     case Command::Extract: status = extractFiles(run, options); break;
     case Command::Pipe: status = pipeFiles(run); break;
     case Command::Show: status = showDiskFiles(run, options); break;

@@ -25,6 +25,8 @@ inline constexpr const char* UnvorlakHelpText =
     "A disk image that holds no archive is a folder of its own files: -l lists its\n"
     "catalogue (deleted files marked, free sectors), extraction, -p and --show take\n"
     "its files as entries (unvorlak -l disk.trd; unvorlak -d out disk.scl '*.$C').\n"
+    "A .tap or .tzx tape is read the same way, each file as its disk copy would be\n"
+    "(unvorlak -l game.tap; unvorlak --show -d pictures game.tzx '*.$C').\n"
     "\n"
     "A damaged series is read as far as its bytes allow; every intact entry is\n"
     "taken, and -t, -l and the warnings name each entry lost and where.\n"

@@ -16,6 +16,7 @@
 #include "lost_report.h"
 #include "options.h"
 #include "platform/console.h"
+#include "platform/file_replace.h"
 #include "platform/lock.h"
 #include "platform/reason.h"
 #include "problem_text.h"
@@ -24,6 +25,7 @@
 #include "recover/image_source.h"
 #include "recover/recovery.h"
 #include "recover/volume_set.h"
+#include "tape_command.h"
 #include "wildcard.h"
 
 namespace vorlak {
@@ -325,6 +327,15 @@ int runUnvorlak(int argc, const char* const* argv, UnvorlakRun& run) {
                              !dataOnStandardOutput(options);
     const bool product = options.command != Command::Extract && !imageToFile;
 
+    // A tape holds no archive: its files are read as a disk image's own files are.
+    if (TapeFormat tape{}; tapeFormatOfName(options.archive, tape)) {
+        const PathKind kind = inspectPath(options.archive).kind;
+        if (kind == PathKind::Regular || kind == PathKind::Link) {
+            const std::vector<const char*> names(options.patterns.begin(), options.patterns.end());
+            run.choice = {names, options.excluded, options.ignoreCase};
+            return finish(runTape(run, options, options.archive, tape), product);
+        }
+    }
     // A name that is not there as typed may be there in another case.
     const ArchiveLookup lookup = lookUpArchive(options.archive);
     const char* archive = options.archive;
