@@ -6,6 +6,7 @@
 #include "archive/archive_mark.h"
 #include "archive/entry_header.h"
 #include "format/byte_order.h"
+#include "format/crc32.h"
 #include "platform/path.h"
 #include "recover/entry_decode.h"
 
@@ -147,19 +148,22 @@ std::uint32_t fileOffset(std::uint32_t p) {
 }
 
 // Fields an entry written by vorlak can have: a known method and mode, a stored size that is
-// one of the sizes the TR-DOS fields allow, an imploded one no larger.
+// one of the sizes the TR-DOS fields allow, an imploded one smaller than the largest (the packer
+// stores what imploding does not shrink), and for no data the CRC of no bytes (so a stretch of
+// zeros is no run of empty entries).
 bool plausible(const EntryFields& fields) {
     if (fields.flags > 1) return false;
     const SizeCandidates sizes = unpackedSizes(fields);
     switch (static_cast<EntryMethod>(fields.method)) {
     case EntryMethod::Stored:
         for (std::size_t i = 0; i < sizes.count; ++i) {
-            if (fields.packedSize == sizes.sizes[i]) return true;
+            if (fields.packedSize == sizes.sizes[i])
+                return fields.packedSize > 0 || fields.crc == Crc32Start;
         }
         return false;
     case EntryMethod::Imploded:
         return fields.packedSize > 0 &&
-               fields.packedSize <=
+               fields.packedSize <
                    *std::max_element(sizes.sizes.begin(), sizes.sizes.begin() + sizes.count);
     }
     return false;
@@ -263,11 +267,13 @@ void reportGap(Walk& walk, std::size_t first) {
     };
     while (missing(first) && walk.set.files[first].gapReported) {
         walk.report.damaged = true;
+        ++walk.report.missingVolumes;
         ++first;
     }
     std::size_t last = first;
     while (missing(last + 1)) ++last;
     if (!missing(first)) return;
+    walk.report.missingVolumes += last - first + 1;
     if (last == first) {
         reportProblem(walk.report, ProblemKind::VolumeMissing, label(walk, first), {first});
     } else {
@@ -464,6 +470,7 @@ void walkEntries(Walk& walk) {
 void clearRecoveryReport(RecoveryReport& report) {
     report.problemCount = report.problemsLeftOut = 0;
     report.lostCount = report.lostLeftOut = report.namedLost = report.entries = 0;
+    report.missingVolumes = 0;
     report.damaged = report.volume0Named = false;
 }
 

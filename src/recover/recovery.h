@@ -119,6 +119,9 @@ struct RecoveryReport {
     bool volume0Named = false; // volume 0 (or the one file) had the mark: name is its name
     InternalName name{};
     std::size_t entries = 0; // entries put into the image, damaged ones included
+    // Volumes missing between files that are there: the entries wholly inside them are lost
+    // without a trace.
+    std::size_t missingVolumes = 0;
 };
 
 // Forgets every problem and loss.

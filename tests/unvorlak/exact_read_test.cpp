@@ -2,10 +2,15 @@
 // written are no entries, and an entry whose size field grew does not hide the entries behind it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <vector>
+
 #include "hand_archive.h"
 #include "support/e2e.h"
 #include "support/format_bytes.h"
 #include "test_data.h"
+#include "text_count.h"
 
 namespace vorlak::test {
 namespace {
@@ -28,6 +33,166 @@ TEST(UnvorlakExactRead, ZerosAfterAZeroRunningCrcAreNotCutOff) {
     r = runUnvorlak(dir, {"-r", "-d", "out", "a"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.read("out/X.B"), data);
+}
+
+// An archive built entry by entry, and where each entry's record lies in its content.
+struct Built {
+    struct Piece {
+        std::string name; // as extracted: E00.$C
+        std::string file; // the Hobeta file extracted
+        std::size_t begin = 0, end = 0;
+    };
+    std::string content;
+    FileMap volumes;
+    std::vector<Piece> entries;
+
+    explicit Built(const std::vector<std::string>& data, const std::string& base = "big") {
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            char name[24];
+            std::snprintf(name, sizeof name, "E%02u", static_cast<unsigned>(i % 100));
+            const HandEntry entry = plainEntry(std::string(name) + std::string(5, ' '), data[i]);
+            const std::size_t begin = content.size();
+            content += entryRecord(entry);
+            entries.push_back({std::string(name) + ".$C",
+                               hobetaFile(name, 'C', 0, entry.length, entry.sectors, data[i]),
+                               begin, content.size()});
+        }
+        volumes = archiveFiles(base, "TESTS", content);
+    }
+};
+
+// Data of every kind the packer meets: text (8K or 4KB), high bytes (4KA), noise (stored).
+std::vector<std::string> mixedData(std::size_t n, std::size_t size, std::uint32_t seed) {
+    std::vector<std::string> data;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t length = size / 2 + (i * 7919 + seed) % size;
+        const auto s = static_cast<std::uint32_t>(seed + i);
+        data.push_back(i % 3 == 0   ? textBytes(length, s)
+                       : i % 3 == 1 ? highBytes(length, s)
+                                    : noiseBytes(length, s));
+    }
+    return data;
+}
+
+bool touches(std::size_t begin, std::size_t end, std::size_t from, std::size_t to) {
+    return begin < to && from < end;
+}
+
+struct Outcome {
+    std::size_t intact = 0;    // entries whose record no damage touched
+    std::size_t extracted = 0; // of them, extracted byte for byte
+    std::size_t wrong = 0;     // files extracted that are no intact entry's file
+    RunResult test;            // unvorlak -t
+};
+
+// Tests and extracts the damaged files: every intact entry must come out as it went in, and
+// nothing else.
+Outcome readBack(const Built& built, const FileMap& files,
+                 const std::function<bool(std::size_t, std::size_t)>& spoils) {
+    TempDir dir;
+    dir.writeAll(files);
+    Outcome o;
+    o.test = runUnvorlak(dir, {"-t", "big"});
+    const RunResult extract = runUnvorlak(dir, {"-d", "out", "big"});
+    const FileMap after = dir.files();
+    for (const Built::Piece& e : built.entries) {
+        const bool intact = !spoils(e.begin, e.end);
+        const auto found = after.find("out/" + e.name);
+        if (intact) ++o.intact;
+        if (found == after.end()) {
+            EXPECT_FALSE(intact) << e.name << " intact, not extracted\n"
+                                 << o.test.out << extract.err;
+            continue;
+        }
+        if (intact && found->second == e.file) {
+            ++o.extracted;
+        } else {
+            ++o.wrong;
+            ADD_FAILURE() << e.name << (intact ? " differs" : " is damaged, yet extracted");
+        }
+    }
+    for (const auto& [path, bytes] : after) {
+        if (path.starts_with("out/") && path.size() > 4 && path[4] != 'E') {
+            ++o.wrong;
+            ADD_FAILURE() << path << " extracted";
+        }
+    }
+    EXPECT_EQ(count(o.test.out, " OK\n"), o.intact) << o.test.out;
+    return o;
+}
+
+std::string volumeName(std::size_t k) {
+    return "big.$V" + std::to_string(k);
+}
+
+constexpr std::size_t volumeStart(std::size_t k) {
+    return k * VolumeBytes;
+}
+
+// Zeros over a volume's data: they are no run of empty entries.
+TEST(UnvorlakExactRead, ZerosAreNoEntries) {
+    const Built built(mixedData(12, 30000, 1));
+    ASSERT_GE(built.volumes.size(), 3u);
+    FileMap files = built.volumes;
+    std::string& v1 = files[volumeName(1)];
+    std::fill(v1.begin() + 17, v1.end(), '\0');
+    const Outcome o = readBack(built, files, [](std::size_t b, std::size_t e) {
+        return touches(b, e, volumeStart(1), volumeStart(2));
+    });
+    EXPECT_EQ(count(o.test.out, "________"), 0u) << o.test.out;
+    EXPECT_EQ(count(o.test.out, "bytes hold no whole entry\n"), 1u) << o.test.out;
+    EXPECT_EQ(o.test.status, 12);
+}
+
+// A packed size grown by a little: the entry's stream ends before it, so the entry is damaged
+// and the next entry is found inside the bytes it claims.
+TEST(UnvorlakExactRead, AGrownPackedSizeHidesNoEntry) {
+    std::string abcd;
+    for (int i = 0; i < 600; ++i) abcd += "ABCD";
+    const Built built({abcd, textBytes(2000, 7), noiseBytes(300, 8)}, "big");
+    for (const unsigned grown : {1u, 10u, 200u}) {
+        SCOPED_TRACE(grown);
+        FileMap files = built.volumes;
+        std::string& v = files["big.$V"];
+        putLe16(v, 17 + RecordPackedSize, le16(v, 17 + RecordPackedSize) + grown);
+        const Outcome o = readBack(built, files, [](std::size_t b, std::size_t) { return b == 0; });
+        EXPECT_EQ(o.extracted, 2u);
+        EXPECT_NE(o.test.out.find("    testing: E00.$C             damaged: the packed data do "
+                                  "not end at their stored size\n"),
+                  std::string::npos)
+            << o.test.out;
+        EXPECT_EQ(count(o.test.out, "________"), 0u) << o.test.out;
+        EXPECT_EQ(o.test.status, 12);
+    }
+}
+
+// Volume files exchanged: every byte is there, so every entry is read, in the volumes' order.
+TEST(UnvorlakExactRead, DISABLED_SwappedVolumesAreOrderedByWhatTheyHold) {
+    const Built built(mixedData(12, 40000, 3));
+    ASSERT_EQ(built.volumes.size(), 4u);
+    const std::pair<std::size_t, std::size_t> swaps[] = {{0, 1}, {1, 2}, {2, 3},
+                                                         {0, 3}, {1, 3}, {0, 2}};
+    for (const auto& [a, b] : swaps) {
+        SCOPED_TRACE(testing::Message() << a << " and " << b);
+        FileMap files = built.volumes;
+        std::swap(files[volumeName(a)], files[volumeName(b)]);
+        const Outcome o = readBack(built, files, [](std::size_t, std::size_t) { return false; });
+        EXPECT_EQ(o.extracted, built.entries.size()) << o.test.out;
+    }
+}
+
+// The last line of a test says that entries were lost, when a volume is missing.
+TEST(UnvorlakExactRead, TheSummarySaysWhatWasLost) {
+    const Built built(mixedData(12, 40000, 3));
+    FileMap files = built.volumes;
+    files.erase(volumeName(0));
+    const Outcome o = readBack(built, files, [](std::size_t b, std::size_t e) {
+        return touches(b, e, volumeStart(0), volumeStart(1));
+    });
+    EXPECT_EQ(o.test.status, 12);
+    EXPECT_EQ(o.test.out.find("No errors"), std::string::npos) << o.test.out;
+    EXPECT_TRUE(o.test.out.ends_with("; the entries of 1 missing volume are lost.\n"))
+        << o.test.out;
 }
 
 } // namespace

@@ -43,18 +43,22 @@ int testEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
     }
     printLost(run, LostReportEnd, nextLost, lost);
     const std::size_t tested = run.selectedCount + lost.entries;
+    const char* entries = tested == 1 ? "entry" : "entries";
     failed += lost.entries;
-    if (failed == 0 && lost.bytes > 0) {
-        consolePrint("No errors in %zu tested %s; %zu bytes hold no whole entry.\n", tested,
-                     tested == 1 ? "entry" : "entries", lost.bytes);
-        return UnvorlakStatus::Damaged;
-    }
-    if (failed == 0) {
-        consolePrint("No errors in %zu tested %s.\n", tested, tested == 1 ? "entry" : "entries");
+    // Volumes missing between others are lost whatever NAMES choose: their entries are unknown.
+    const std::size_t missing = run.recovery.missingVolumes;
+    if (failed == 0 && lost.bytes == 0 && missing == 0) {
+        consolePrint("No errors in %zu tested %s.\n", tested, entries);
         return UnvorlakStatus::Done;
     }
-    consolePrint("%zu of %zu tested %s failed.\n", failed, tested,
-                 tested == 1 ? "entry" : "entries");
+    // The last line never says "no errors" while something was lost.
+    consolePrint("%zu of %zu tested %s failed", failed, tested, entries);
+    if (lost.bytes > 0) consolePrint("; %zu bytes hold no whole entry", lost.bytes);
+    if (missing > 0) {
+        consolePrint("; the entries of %zu missing %s are lost", missing,
+                     missing == 1 ? "volume" : "volumes");
+    }
+    consolePrint(".\n");
     return UnvorlakStatus::Damaged;
 }
 
