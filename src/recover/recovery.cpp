@@ -358,6 +358,36 @@ bool reorderFor(Walk& walk, std::uint32_t p, std::uint32_t claimedEnd, bool impo
     return false;
 }
 
+// A header that only volume 0 (or the one file) carries: the archive mark with a name that is
+// not the eight asterisks of a later volume.
+bool headsSeries(const VolumeFile& file) {
+    if (!file.present || file.headerBytes < HobetaHeaderSize || !hasArchiveMark(file.header, 0))
+        return false;
+    HobetaName name{};
+    std::copy_n(file.header.begin() + HobetaField::Name, HobetaNameSize, name.begin());
+    return !isFollowerName(name);
+}
+
+// Volume 0 is told apart by its header: when the file in its place is a later volume and
+// exactly one other file carries volume 0's header, the two change places before the walk.
+// The order of the later volumes is found by what their entries decode to (reorderFor).
+void placeFirstVolume(Walk& walk) {
+    VolumeSet& set = walk.set;
+    if (!set.series || !set.files[0].present || headsSeries(set.files[0])) return;
+    std::size_t found = 0;
+    std::size_t heads = 0;
+    for (std::size_t k = 1; k <= walk.lastFile; ++k) {
+        if (headsSeries(set.files[k])) {
+            found = k;
+            ++heads;
+        }
+    }
+    if (heads != 1) return;
+    swapPlaces(walk, 0, found);
+    Problem& problem = reportProblem(walk.report, ProblemKind::OutOfOrder, label(walk, 1));
+    copyPath(problem.other, label(walk, 0));
+}
+
 void walkEntries(Walk& walk) {
     std::uint32_t p = 0;
     bool searching = false;        // for an entry header, after a gap or damage
@@ -492,6 +522,7 @@ void recoverArchive(VolumeSet& set, ArchiveImage& image, RecoveryReport& report,
         if (set.files[k].present || set.files[k].unreadable) walk.lastFile = k;
     }
     const std::size_t lastFile = walk.lastFile;
+    placeFirstVolume(walk);
     for (std::size_t k = 0; k <= lastFile; ++k) checkVolume(walk, k);
     walkEntries(walk);
 

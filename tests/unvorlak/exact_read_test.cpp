@@ -167,7 +167,7 @@ TEST(UnvorlakExactRead, AGrownPackedSizeHidesNoEntry) {
 }
 
 // Volume files exchanged: every byte is there, so every entry is read, in the volumes' order.
-TEST(UnvorlakExactRead, DISABLED_SwappedVolumesAreOrderedByWhatTheyHold) {
+TEST(UnvorlakExactRead, SwappedVolumesAreOrderedByWhatTheyHold) {
     const Built built(mixedData(12, 40000, 3));
     ASSERT_EQ(built.volumes.size(), 4u);
     const std::pair<std::size_t, std::size_t> swaps[] = {{0, 1}, {1, 2}, {2, 3},
