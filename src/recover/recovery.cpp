@@ -33,7 +33,18 @@ struct Walk {
     std::array<std::uint32_t, MaxVolumes> present{};  // of them, how many the file has
     std::size_t lastFile = 0;                         // the last file of the set that is there
     bool endsFull = false; // the content ended at the end of a full volume with no file behind
+    // The decoding a search may still do, in bytes (packed and unpacked) and the position up
+    // to which the walk has earned it: every byte passed adds SearchCreditPerByte.
+    std::int64_t searchBudget = 0;
+    std::uint32_t creditedTo = 0;
 };
+
+// What a search for the next entry may decode: a bank to start with and a few bytes for every
+// byte of content passed, so that no input, however many plausible headers it holds, costs
+// more than a few decodings of its own size. Real damage meets few plausible headers that
+// lead nowhere, and never comes near the bound.
+constexpr std::int64_t SearchBank = 4 * std::int64_t{Capacity};
+constexpr std::int64_t SearchCreditPerByte = 4;
 
 Problem& addProblem(RecoveryReport& report, ProblemKind kind, const char* file,
                     std::array<std::uint64_t, 2> n) {
@@ -243,15 +254,58 @@ bool soundBefore(Walk& walk, std::uint32_t p, std::uint32_t end) {
            decodesToCrc(walk, fields, p);
 }
 
-// The first entry in [from, end) that is whole, plausible and confirmed by its CRC.
-bool findEntry(Walk& walk, std::uint32_t from, std::uint32_t end, std::uint32_t& found) {
+// Adds the credit of the content passed up to p.
+void earnCredit(Walk& walk, std::uint32_t p) {
+    if (p <= walk.creditedTo) return;
+    walk.searchBudget += SearchCreditPerByte * (p - walk.creditedTo);
+    walk.creditedTo = p;
+}
+
+// What decoding an entry may cost: its packed bytes and every size it may have.
+std::int64_t decodeCost(const EntryFields& fields) {
+    const SizeCandidates sizes = unpackedSizes(fields);
+    std::int64_t cost = fields.packedSize;
+    for (std::size_t i = 0; i < sizes.count; ++i) cost += sizes.sizes[i];
+    return cost;
+}
+
+// The first entry in [from, end) that is whole, plausible and confirmed by its CRC. Before one
+// is decoded, what follows it must fit: the end of the run or another plausible header; one
+// followed by neither (its successor may be what is damaged) is decoded only while the budget
+// is more than half full. A header left untried for want of budget sets cut.
+bool findEntry(Walk& walk, std::uint32_t from, std::uint32_t end, std::uint32_t& found, bool& cut) {
     for (std::uint32_t q = from; end - q >= EntryHeaderSize && q < end; ++q) {
-        if (soundBefore(walk, q, end)) {
+        earnCredit(walk, q);
+        const EntryFields fields = readEntryFields(at(walk, q));
+        if (!plausible(fields) || end - q - EntryHeaderSize < fields.packedSize) continue;
+        const auto next = static_cast<std::uint32_t>(q + EntryHeaderSize + fields.packedSize);
+        const bool followed =
+            end - next < EntryHeaderSize || plausible(readEntryFields(at(walk, next)));
+        const std::int64_t floor = followed ? 0 : SearchBank / 2;
+        if (walk.searchBudget <= floor) {
+            cut = true;
+            continue;
+        }
+        walk.searchBudget -= decodeCost(fields);
+        if (decodesToCrc(walk, fields, q)) {
             found = q;
             return true;
         }
     }
+    earnCredit(walk, end);
     return false;
+}
+
+// The same, reporting a search cut short.
+bool findEntry(Walk& walk, std::uint32_t from, std::uint32_t end, std::uint32_t& found) {
+    bool cut = false;
+    const bool any = findEntry(walk, from, end, found, cut);
+    if (cut) {
+        const std::uint32_t to = any ? found : end;
+        reportProblem(walk.report, ProblemKind::SearchCut, label(walk, from / Capacity),
+                      {to - from, fileOffset(from)});
+    }
+    return any;
 }
 
 bool append(Walk& walk, std::uint32_t p, std::uint32_t size) {
@@ -518,6 +572,7 @@ Problem& reportNote(RecoveryReport& report, ProblemKind kind, const char* file,
 void recoverArchive(VolumeSet& set, ArchiveImage& image, RecoveryReport& report,
                     std::span<std::uint8_t> scratch) {
     Walk walk{set, image, report, scratch};
+    walk.searchBudget = SearchBank;
     for (std::size_t k = 0; k < set.count; ++k) {
         if (set.files[k].present || set.files[k].unreadable) walk.lastFile = k;
     }

@@ -65,6 +65,8 @@ enum class ProblemKind : std::uint8_t {
     TooManyEntries,      // the rest is left out
     EntryInside,         // entry is damaged: an entry found at offset n[0] of file lies inside
     FullLastVolume,      // a note: file is full, possibly incomplete: no volume n[0] found
+    SearchCut,           // n[0] bytes at offset n[1] of file were searched for entries in part
+                         // only: too many plausible headers in them led nowhere
     // Disk images
     ImageChecksum,    // file (an image) has a bad checksum, as check says; its catalogue is used
     DiskLost,         // file can't be read (reason): its volumes are lost

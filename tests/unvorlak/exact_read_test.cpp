@@ -195,5 +195,31 @@ TEST(UnvorlakExactRead, TheSummarySaysWhatWasLost) {
         << o.test.out;
 }
 
+// Two volumes of one plausible header over and over (imploded, 65000 packed bytes for 65280):
+// the search for an entry behind the damage decodes within a budget and says where it gave up.
+TEST(UnvorlakExactRead, PlausibleHeadersOverAndOverAreSearchedWithinBounds) {
+    EntryView crafted;
+    crafted.name = "CRAFTED ";
+    crafted.type = 'C';
+    crafted.length = 65280;
+    crafted.sectors = 255;
+    crafted.method = 3;
+    crafted.flags = 1;
+    crafted.crc = 0x12345678;
+    std::string header = entryRecord(crafted).substr(0, RecordHeaderSize);
+    putLe16(header, RecordPackedSize, 65000);
+    std::string content = entryRecord(plainEntry("REAL    ", textBytes(3000, 9)));
+    while (content.size() < 2 * VolumeBytes) content += header;
+    content.resize(2 * VolumeBytes);
+    TempDir dir;
+    dir.writeAll(archiveFiles("big", "TESTS", content));
+    const RunResult r = runUnvorlak(dir, {"-t", "big"});
+    EXPECT_NE(r.out.find("    testing: REAL.$C            OK\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("searched in part only: too many entry headers in them lead nowhere\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.status, 12);
+}
+
 } // namespace
 } // namespace vorlak::test
