@@ -53,4 +53,19 @@ DecodedEntry decodeEntry(const EntryFields& fields, const std::uint8_t* data, st
     return larger == 0 ? first : second;
 }
 
+DecodedEntry decodeEntryAs(const EntryFields& fields, const std::uint8_t* data, std::uint32_t size,
+                           std::uint8_t* out) {
+    return decodeAs(fields, data, size, out);
+}
+
+DecodedEntry checkEntry(EntryLearnt& learnt, const EntryFields& fields, const std::uint8_t* data,
+                        std::uint8_t* out, bool wantData) {
+    if (learnt.decoded && (!wantData || learnt.result.check != EntryCheck::Ok))
+        return learnt.result;
+    const DecodedEntry result = learnt.decoded ? decodeAs(fields, data, learnt.result.size, out)
+                                               : decodeEntry(fields, data, out);
+    learnt = {true, result};
+    return result;
+}
+
 } // namespace vorlak

@@ -33,4 +33,20 @@ struct DecodedEntry {
 // first of unpackedSizes).
 DecodedEntry decodeEntry(const EntryFields& fields, const std::uint8_t* data, std::uint8_t* out);
 
+// Rebuilds the entry at the one size given (a size decodeEntry confirmed before).
+DecodedEntry decodeEntryAs(const EntryFields& fields, const std::uint8_t* data, std::uint32_t size,
+                           std::uint8_t* out);
+
+// What is known of an entry's data: nothing yet, or what decoding them gave.
+struct EntryLearnt {
+    bool decoded = false;
+    DecodedEntry result{};
+};
+
+// The entry's check, decoding only what is not known yet: with wantData the data are rebuilt
+// into out (at the confirmed size when there is one), unless they are known to be damaged.
+// learnt takes what was found.
+DecodedEntry checkEntry(EntryLearnt& learnt, const EntryFields& fields, const std::uint8_t* data,
+                        std::uint8_t* out, bool wantData);
+
 } // namespace vorlak

@@ -19,6 +19,8 @@ constexpr std::uint32_t Capacity = VolumeCapacity;
 // The content of the archive as the walk sees it: place k of the set holds avail[k] bytes of
 // content from position k x 65280 on. A run of content goes on from one place into the next
 // only when the first is full.
+constexpr std::uint32_t NotDecoded = ~std::uint32_t{0};
+
 struct Walk {
     VolumeSet& set; // places may be swapped when the volumes are found out of order
     ArchiveImage& image;
@@ -37,6 +39,10 @@ struct Walk {
     // to which the walk has earned it: every byte passed adds SearchCreditPerByte.
     std::int64_t searchBudget = 0;
     std::uint32_t creditedTo = 0;
+    // The last entry decoded, while its bytes stay where they were decoded: at decodedAt
+    // (NotDecoded for none).
+    std::uint32_t decodedAt = NotDecoded;
+    DecodedEntry decoded{};
 };
 
 // What a search for the next entry may decode: a bank to start with and a few bytes for every
@@ -181,8 +187,9 @@ bool plausible(const EntryFields& fields) {
 }
 
 bool decodesToCrc(Walk& walk, const EntryFields& fields, std::uint32_t p) {
-    return decodeEntry(fields, at(walk, p + EntryHeaderSize), walk.scratch.data()).check ==
-           EntryCheck::Ok;
+    walk.decoded = decodeEntry(fields, at(walk, p + EntryHeaderSize), walk.scratch.data());
+    walk.decodedAt = p;
+    return walk.decoded.check == EntryCheck::Ok;
 }
 
 bool allZero(const Walk& walk, std::uint32_t from, std::uint32_t to) {
@@ -308,9 +315,11 @@ bool findEntry(Walk& walk, std::uint32_t from, std::uint32_t end, std::uint32_t&
     return any;
 }
 
+// Appends the entry at p, with what is known of its data.
 bool append(Walk& walk, std::uint32_t p, std::uint32_t size) {
     if (walk.image.append(at(walk, p), size) != AppendResult::Appended) return false;
-    ++walk.report.entries;
+    EntryLearnt& learnt = walk.report.learnt[walk.report.entries++];
+    learnt = walk.decodedAt == p ? EntryLearnt{true, walk.decoded} : EntryLearnt{};
     return true;
 }
 
@@ -377,6 +386,7 @@ bool soundAt(Walk& walk, std::uint32_t p) {
 }
 
 void swapPlaces(Walk& walk, std::size_t a, std::size_t b) {
+    walk.decodedAt = NotDecoded; // the bytes decoded may have moved
     std::swap(walk.set.files[a], walk.set.files[b]);
     std::swap_ranges(volumeData(walk.set, a), volumeData(walk.set, a) + Capacity,
                      volumeData(walk.set, b));
@@ -516,13 +526,23 @@ void walkEntries(Walk& walk) {
             p = end;
             continue;
         }
-        const bool sound = decodesToCrc(walk, fields, p);
-        if (!sound && reorderFor(walk, p, dataEnd, false)) continue;
+        // Whether the entry is sound matters only when it runs into a later volume (which may
+        // be out of order) or when neither the run's end nor a plausible header follows it
+        // (its size field may be what is damaged); otherwise the walk goes on behind it
+        // either way, and the entry is decoded by the command that needs its data.
+        const bool crosses = dataEnd > (p / Capacity + 1) * Capacity;
+        const bool followed = dataEnd == end || (end - dataEnd >= EntryHeaderSize &&
+                                                 plausible(readEntryFields(at(walk, dataEnd))));
+        const bool known = walk.decodedAt == p;
+        bool sound = known && walk.decoded.check == EntryCheck::Ok;
+        if (!known && (crosses || !followed)) sound = decodesToCrc(walk, fields, p);
+        const bool decoded = walk.decodedAt == p;
+        if (decoded && !sound && reorderFor(walk, p, dataEnd, false)) continue;
         if (!append(walk, p, dataEnd - p)) {
             reportProblem(walk.report, ProblemKind::TooManyEntries, nullptr);
             return;
         }
-        if (sound || dataEnd == end) {
+        if (!decoded || sound || dataEnd == end) {
             p = dataEnd;
             continue;
         }
@@ -553,6 +573,7 @@ void walkEntries(Walk& walk) {
 
 void clearRecoveryReport(RecoveryReport& report) {
     report.problemCount = report.problemsLeftOut = 0;
+    std::fill_n(report.learnt.begin(), report.entries, EntryLearnt{});
     report.lostCount = report.lostLeftOut = report.namedLost = report.entries = 0;
     report.missingVolumes = 0;
     report.damaged = report.volume0Named = false;

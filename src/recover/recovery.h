@@ -16,6 +16,7 @@
 #include "archive/archive_state.h"
 #include "archive/entry_fields.h"
 #include "image/image_reader.h"
+#include "recover/entry_decode.h"
 #include "recover/volume_set.h"
 #include "store/image_file.h"
 
@@ -103,6 +104,8 @@ struct Problem {
 };
 
 constexpr std::size_t MaxProblems = 48;
+// The most entries an image can hold: each has at least its header.
+constexpr std::size_t MaxImageEntries = ArchiveCapacity / EntryHeaderSize;
 constexpr std::size_t MaxLostEntries = 256;
 
 struct RecoveryReport {
@@ -124,6 +127,11 @@ struct RecoveryReport {
     // Volumes missing between files that are there: the entries wholly inside them are lost
     // without a trace.
     std::size_t missingVolumes = 0;
+    // By entry index, what the walk learnt of the entries' data. It decodes an entry only where
+    // the way on depends on it (an entry that runs into a later volume, or one followed by
+    // neither the end of its run nor a plausible header), so that a sound archive is walked
+    // without decoding and each entry is decoded once, by the command that needs it.
+    std::array<EntryLearnt, MaxImageEntries> learnt{};
 };
 
 // Forgets every problem and loss.

@@ -16,13 +16,18 @@ void printCheck(const DecodedEntry& decoded, const EntryFields& fields, PrintFun
     }
 }
 
-bool decodeOrReport(UnvorlakRun& run, const EntryRef& entry, const char* consequence,
-                    DecodedEntry& decoded) {
-    decoded = decodeEntry(entry.fields, entry.data, fileData(run));
-    if (decoded.check == EntryCheck::Ok) return true;
+void reportDamaged(const UnvorlakRun& run, const EntryRef& entry, const DecodedEntry& decoded,
+                   const char* consequence) {
     errorPrint("\nError: %s: ", run.names.names[entry.index].data());
     printCheck(decoded, entry.fields, errorPrint);
     errorPrint(", %s\n", consequence);
+}
+
+bool decodeOrReport(UnvorlakRun& run, const EntryRef& entry, const char* consequence,
+                    DecodedEntry& decoded) {
+    decoded = checkSelected(run, entry, true);
+    if (decoded.check == EntryCheck::Ok) return true;
+    reportDamaged(run, entry, decoded, consequence);
     return false;
 }
 
@@ -34,7 +39,7 @@ int testEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
     EntryRef entry;
     while (nextSelected(run, walk, entry)) {
         printLost(run, entry.index, nextLost, lost);
-        const DecodedEntry decoded = decodeEntry(entry.fields, entry.data, fileData(run));
+        const DecodedEntry decoded = checkSelected(run, entry, false);
         if (decoded.check != EntryCheck::Ok) ++failed;
         if (decoded.check == EntryCheck::Ok && options.quiet) continue;
         consolePrint("    testing: %-18s ", run.names.names[entry.index].data());
