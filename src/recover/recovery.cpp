@@ -522,6 +522,14 @@ void walkEntries(Walk& walk) {
         if (dataEnd > end) {
             if (readAsFull(walk, end, &fields)) continue;
             if (reorderFor(walk, p, dataEnd, false)) continue;
+            // Its size field may be what is damaged: an entry found inside the bytes it claims
+            // shows that its header is.
+            std::uint32_t found = 0;
+            if (findEntry(walk, p + EntryHeaderSize, end, found)) {
+                loseBytes(walk, p, found, &fields);
+                p = found;
+                continue;
+            }
             loseEntry(walk, fields, end);
             p = end;
             continue;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "hand_archive.h"
@@ -82,6 +84,7 @@ struct Outcome {
     std::size_t intact = 0;    // entries whose record no damage touched
     std::size_t extracted = 0; // of them, extracted byte for byte
     std::size_t wrong = 0;     // files extracted that are no intact entry's file
+    std::size_t renamed = 0;   // an entry's data extracted under a damaged name
     RunResult test;            // unvorlak -t
 };
 
@@ -111,13 +114,24 @@ Outcome readBack(const Built& built, const FileMap& files,
             ADD_FAILURE() << e.name << (intact ? " differs" : " is damaged, yet extracted");
         }
     }
+    // A file under another name must hold an entry's data as they went in: damage to a name
+    // (or start) field is seen by no check, since the CRC covers the data only.
     for (const auto& [path, bytes] : after) {
-        if (path.starts_with("out/") && path.size() > 4 && path[4] != 'E') {
+        if (!path.starts_with("out/")) continue;
+        bool known = false, sameData = false;
+        for (const Built::Piece& e : built.entries) {
+            known = known || path == "out/" + e.name;
+            sameData = sameData || bytes.compare(17, std::string::npos, e.file, 17) == 0;
+        }
+        if (known) continue;
+        if (sameData) {
+            ++o.renamed;
+        } else {
             ++o.wrong;
             ADD_FAILURE() << path << " extracted";
         }
     }
-    EXPECT_EQ(count(o.test.out, " OK\n"), o.intact) << o.test.out;
+    EXPECT_EQ(count(o.test.out, " OK\n"), o.intact + o.renamed) << o.test.out;
     return o;
 }
 
@@ -219,6 +233,172 @@ TEST(UnvorlakExactRead, PlausibleHeadersOverAndOverAreSearchedWithinBounds) {
               std::string::npos)
         << r.err;
     EXPECT_EQ(r.status, 12);
+}
+
+// Random damage of one kind to a series: what it did to the files, and which content bytes it
+// spoiled (the entries that hold none of them are intact).
+struct RandomDamage {
+    FileMap files;
+    std::vector<std::pair<std::size_t, std::size_t>> spoiled; // [from, to) of the content
+};
+
+struct DamageKind {
+    std::string name;
+    std::function<RandomDamage(const Built&, std::mt19937&)> make;
+};
+
+std::size_t pick(std::mt19937& rng, std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+}
+
+// The kinds of damage, each a maker of random cases.
+std::vector<DamageKind> damageKinds() {
+    std::vector<DamageKind> kinds;
+    kinds.reserve(16);
+    const auto volumeCount = [](const Built& b) { return b.volumes.size(); };
+    const auto volumeLength = [](const Built& b, std::size_t k) {
+        return static_cast<std::size_t>(le16(b.volumes.at(volumeName(k)), 11));
+    };
+    kinds.push_back({"delete a volume", [=](const Built& b, std::mt19937& rng) {
+                         const std::size_t k = pick(rng, volumeCount(b));
+                         RandomDamage d{b.volumes, {{volumeStart(k), volumeStart(k + 1)}}};
+                         d.files.erase(volumeName(k));
+                         return d;
+                     }});
+    kinds.push_back({"lose two disks", [=](const Built& b, std::mt19937& rng) {
+                         const std::size_t k = pick(rng, volumeCount(b) - 1);
+                         RandomDamage d{b.volumes, {{volumeStart(k), volumeStart(k + 2)}}};
+                         d.files.erase(volumeName(k));
+                         d.files.erase(volumeName(k + 1));
+                         return d;
+                     }});
+    kinds.push_back(
+        {"cut a volume", [=](const Built& b, std::mt19937& rng) {
+             const std::size_t k = pick(rng, volumeCount(b));
+             RandomDamage d{b.volumes, {}};
+             std::string& v = d.files[volumeName(k)];
+             const std::size_t cut = 1 + pick(rng, v.size() - 17 - 1);
+             const std::size_t kept = v.size() - 17 - cut; // data bytes left
+             v.resize(v.size() - cut);
+             if (kept < volumeLength(b, k))
+                 d.spoiled.push_back({volumeStart(k) + kept, volumeStart(k) + volumeLength(b, k)});
+             return d;
+         }});
+    kinds.push_back({"junk over content", [=](const Built& b, std::mt19937& rng) {
+                         RandomDamage d{b.volumes, {}};
+                         const std::size_t from = pick(rng, b.content.size() - 300);
+                         const std::size_t n = 1 + pick(rng, 300);
+                         for (std::size_t i = from; i < from + n; ++i) {
+                             d.files[volumeName(i / VolumeBytes)][17 + i % VolumeBytes] =
+                                 static_cast<char>(rng());
+                         }
+                         d.spoiled.push_back({from, from + n});
+                         return d;
+                     }});
+    kinds.push_back({"swap two volumes", [=](const Built& b, std::mt19937& rng) {
+                         const std::size_t a = pick(rng, volumeCount(b));
+                         const std::size_t c =
+                             (a + 1 + pick(rng, volumeCount(b) - 1)) % volumeCount(b);
+                         RandomDamage d{b.volumes, {}};
+                         std::swap(d.files[volumeName(a)], d.files[volumeName(c)]);
+                         return d;
+                     }});
+    kinds.push_back({"volume header byte", [=](const Built& b, std::mt19937& rng) {
+                         RandomDamage d{b.volumes, {}};
+                         // A name byte or the checksum: the length, size and mark have kinds of
+                         // their own.
+                         const std::size_t at = std::array<std::size_t, 10>{
+                             0, 1, 2, 3, 4, 5, 6, 7, 15, 16}[pick(rng, 10)];
+                         d.files[volumeName(pick(rng, volumeCount(b)))][at] ^=
+                             static_cast<char>(1 + pick(rng, 255));
+                         return d;
+                     }});
+    kinds.push_back({"length field", [=](const Built& b, std::mt19937& rng) {
+                         const std::size_t k = pick(rng, volumeCount(b));
+                         RandomDamage d{b.volumes, {}};
+                         std::string& v = d.files[volumeName(k)];
+                         const std::size_t length = 1 + pick(rng, 65535);
+                         putLe16(v, 11, length);
+                         resealHobeta(v);
+                         // The last volume ends where its length says, when that fits its
+                         // sectors (else the field is plainly wrong: the sectors are read).
+                         const std::size_t sectorBytes = v.size() - 17;
+                         if (k + 1 == volumeCount(b) && length < volumeLength(b, k) &&
+                             sectorBytes - length < 256)
+                             d.spoiled.push_back(
+                                 {volumeStart(k) + length, volumeStart(k) + volumeLength(b, k)});
+                         return d;
+                     }});
+    kinds.push_back({"archive mark", [=](const Built& b, std::mt19937& rng) {
+                         RandomDamage d{b.volumes, {}};
+                         std::string& v = d.files[volumeName(pick(rng, volumeCount(b)))];
+                         v[8 + pick(rng, 3)] ^= static_cast<char>(1 + pick(rng, 255));
+                         resealHobeta(v);
+                         return d;
+                     }});
+    kinds.push_back({"data byte", [=](const Built& b, std::mt19937& rng) {
+                         RandomDamage d{b.volumes, {}};
+                         // Not an entry's name or start: no check can see those, and they are no
+                         // data.
+                         std::size_t at = 0;
+                         for (bool inName = true; inName;) {
+                             at = pick(rng, b.content.size());
+                             inName = false;
+                             for (const Built::Piece& e : b.entries) {
+                                 const std::size_t o = at - e.begin;
+                                 if (at >= e.begin && (o < 8 || o == 9 || o == 10)) inName = true;
+                             }
+                         }
+                         d.files[volumeName(at / VolumeBytes)][17 + at % VolumeBytes] ^=
+                             static_cast<char>(1 + pick(rng, 255));
+                         d.spoiled.push_back({at, at + 1});
+                         return d;
+                     }});
+    kinds.push_back({"packed size", [=](const Built& b, std::mt19937& rng) {
+                         RandomDamage d{b.volumes, {}};
+                         const Built::Piece& e = b.entries[pick(rng, b.entries.size())];
+                         const std::size_t at = e.begin + RecordPackedSize + pick(rng, 2);
+                         d.files[volumeName(at / VolumeBytes)][17 + at % VolumeBytes] ^=
+                             static_cast<char>(1 + pick(rng, 255));
+                         d.spoiled.push_back({at, at + 1});
+                         return d;
+                     }});
+    return kinds;
+}
+
+// Random damage of every kind, seeded: every intact entry is extracted as it went in, and
+// nothing damaged is extracted. VORLAK_TEST_SEED replays other cases.
+TEST(UnvorlakExactRead, RandomDamageKeepsEveryIntactEntry) {
+    std::uint32_t seed = 1919;
+    if (const char* s = std::getenv("VORLAK_TEST_SEED"))
+        seed = static_cast<std::uint32_t>(std::strtoul(s, nullptr, 0));
+    std::printf("random damage with VORLAK_TEST_SEED=%u\n", seed);
+    const Built built(mixedData(14, 36000, seed));
+    ASSERT_GE(built.volumes.size(), 4u);
+    std::mt19937 rng(seed);
+    constexpr int CasesPerKind = 8;
+    std::printf("%-20s %5s %6s %9s %7s %5s %9s\n", "damage", "cases", "intact", "extracted",
+                "renamed", "wrong", "status 12");
+    for (const DamageKind& kind : damageKinds()) {
+        std::size_t intact = 0, extracted = 0, renamed = 0, wrong = 0, damagedStatus = 0;
+        for (int c = 0; c < CasesPerKind; ++c) {
+            SCOPED_TRACE(testing::Message() << kind.name << ", case " << c);
+            const RandomDamage d = kind.make(built, rng);
+            const Outcome o = readBack(built, d.files, [&](std::size_t b, std::size_t e) {
+                for (const auto& [from, to] : d.spoiled) {
+                    if (touches(b, e, from, to)) return true;
+                }
+                return false;
+            });
+            intact += o.intact;
+            extracted += o.extracted;
+            wrong += o.wrong;
+            renamed += o.renamed;
+            damagedStatus += o.test.status == 12;
+        }
+        std::printf("%-20s %5d %6zu %9zu %7zu %5zu %9zu\n", kind.name.c_str(), CasesPerKind, intact,
+                    extracted, renamed, wrong, damagedStatus);
+    }
 }
 
 } // namespace
