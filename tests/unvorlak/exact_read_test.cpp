@@ -2,6 +2,8 @@
 // written are no entries, and an entry whose size field grew does not hide the entries behind it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -180,19 +182,26 @@ TEST(UnvorlakExactRead, AGrownPackedSizeHidesNoEntry) {
     }
 }
 
-// Volume files exchanged: every byte is there, so every entry is read, in the volumes' order.
-TEST(UnvorlakExactRead, SwappedVolumesAreOrderedByWhatTheyHold) {
+// Volume files in any order: every byte is there, so every entry is read, the volumes put back
+// in order by what they hold (volume 0 by its header, the others by the entries that run from
+// one into the next).
+TEST(UnvorlakExactRead, VolumesInAnyOrderArePutBack) {
     const Built built(mixedData(12, 40000, 3));
     ASSERT_EQ(built.volumes.size(), 4u);
-    const std::pair<std::size_t, std::size_t> swaps[] = {{0, 1}, {1, 2}, {2, 3},
-                                                         {0, 3}, {1, 3}, {0, 2}};
-    for (const auto& [a, b] : swaps) {
-        SCOPED_TRACE(testing::Message() << a << " and " << b);
-        FileMap files = built.volumes;
-        std::swap(files[volumeName(a)], files[volumeName(b)]);
+    std::array<std::size_t, 4> order = {0, 1, 2, 3};
+    std::size_t orders = 0;
+    while (std::next_permutation(order.begin(), order.end())) {
+        SCOPED_TRACE(testing::Message()
+                     << order[0] << " " << order[1] << " " << order[2] << " " << order[3]);
+        FileMap files;
+        for (std::size_t k = 0; k < order.size(); ++k)
+            files[volumeName(k)] = built.volumes.at(volumeName(order[k]));
         const Outcome o = readBack(built, files, [](std::size_t, std::size_t) { return false; });
         EXPECT_EQ(o.extracted, built.entries.size()) << o.test.out;
+        EXPECT_NE(o.test.out.find("No errors in 12 tested entries.\n"), std::string::npos);
+        ++orders;
     }
+    EXPECT_EQ(orders, 23u);
 }
 
 // The last line of a test says that entries were lost, when a volume is missing.
