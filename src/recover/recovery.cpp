@@ -16,11 +16,12 @@ namespace {
 
 constexpr std::uint32_t Capacity = VolumeCapacity;
 
+// A position no entry header has.
+constexpr std::uint32_t NotDecoded = ~std::uint32_t{0};
+
 // The content of the archive as the walk sees it: place k of the set holds avail[k] bytes of
 // content from position k x 65280 on. A run of content goes on from one place into the next
 // only when the first is full.
-constexpr std::uint32_t NotDecoded = ~std::uint32_t{0};
-
 struct Walk {
     VolumeSet& set; // places may be swapped when the volumes are found out of order
     ArchiveImage& image;
