@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hand_archive.h"
+#include "support/disk_bytes.h"
 #include "support/e2e.h"
 #include "support/format_bytes.h"
 #include "test_data.h"
@@ -93,12 +94,17 @@ struct Outcome {
 // Tests and extracts the damaged files: every intact entry must come out as it went in, and
 // nothing else.
 Outcome readBack(const Built& built, const FileMap& files,
-                 const std::function<bool(std::size_t, std::size_t)>& spoils) {
+                 const std::function<bool(std::size_t, std::size_t)>& spoils,
+                 const std::vector<std::string>& archive = {"big"}) {
     TempDir dir;
     dir.writeAll(files);
     Outcome o;
-    o.test = runUnvorlak(dir, {"-t", "big"});
-    const RunResult extract = runUnvorlak(dir, {"-d", "out", "big"});
+    std::vector<std::string> args = {"-t"};
+    args.insert(args.end(), archive.begin(), archive.end());
+    o.test = runUnvorlak(dir, args);
+    args = {"-d", "out"};
+    args.insert(args.end(), archive.begin(), archive.end());
+    const RunResult extract = runUnvorlak(dir, args);
     const FileMap after = dir.files();
     for (const Built::Piece& e : built.entries) {
         const bool intact = !spoils(e.begin, e.end);
@@ -249,7 +255,27 @@ TEST(UnvorlakExactRead, PlausibleHeadersOverAndOverAreSearchedWithinBounds) {
 struct RandomDamage {
     FileMap files;
     std::vector<std::pair<std::size_t, std::size_t>> spoiled; // [from, to) of the content
+    std::vector<std::string> archive = {"big"};               // the arguments that name it
 };
+
+// The volumes laid on disks, two a disk: d0.trd holds volumes 0 and 1, d1.trd 2 and 3, ...;
+// all but the disk lost.
+FileMap onDisks(const FileMap& volumes, std::size_t lost) {
+    std::vector<DiskFile> files;
+    for (const auto& [name, bytes] : volumes) {
+        files.push_back(
+            {bytes.substr(0, 8), bytes[8], le16(bytes, 9), le16(bytes, 11), bytes.substr(17)});
+    }
+    FileMap disks;
+    for (std::size_t d = 0; 2 * d < files.size(); ++d) {
+        if (d == lost) continue;
+        const auto first = files.begin() + static_cast<std::ptrdiff_t>(2 * d);
+        const auto last =
+            files.begin() + static_cast<std::ptrdiff_t>(std::min(2 * d + 2, files.size()));
+        disks["d" + std::to_string(d) + ".trd"] = trdImage({first, last});
+    }
+    return disks;
+}
 
 struct DamageKind {
     std::string name;
@@ -274,7 +300,15 @@ std::vector<DamageKind> damageKinds() {
                          d.files.erase(volumeName(k));
                          return d;
                      }});
-    kinds.push_back({"lose two disks", [=](const Built& b, std::mt19937& rng) {
+    kinds.push_back({"lose a disk", [=](const Built& b, std::mt19937& rng) {
+                         const std::size_t lost = pick(rng, (volumeCount(b) + 1) / 2);
+                         RandomDamage d{onDisks(b.volumes, lost),
+                                        {{volumeStart(2 * lost), volumeStart(2 * lost + 2)}},
+                                        {}};
+                         for (const auto& [name, bytes] : d.files) d.archive.push_back(name);
+                         return d;
+                     }});
+    kinds.push_back({"delete two volumes", [=](const Built& b, std::mt19937& rng) {
                          const std::size_t k = pick(rng, volumeCount(b) - 1);
                          RandomDamage d{b.volumes, {{volumeStart(k), volumeStart(k + 2)}}};
                          d.files.erase(volumeName(k));
@@ -393,12 +427,13 @@ TEST(UnvorlakExactRead, RandomDamageKeepsEveryIntactEntry) {
         for (int c = 0; c < CasesPerKind; ++c) {
             SCOPED_TRACE(testing::Message() << kind.name << ", case " << c);
             const RandomDamage d = kind.make(built, rng);
-            const Outcome o = readBack(built, d.files, [&](std::size_t b, std::size_t e) {
+            const auto spoils = [&](std::size_t b, std::size_t e) {
                 for (const auto& [from, to] : d.spoiled) {
                     if (touches(b, e, from, to)) return true;
                 }
                 return false;
-            });
+            };
+            const Outcome o = readBack(built, d.files, spoils, d.archive);
             intact += o.intact;
             extracted += o.extracted;
             wrong += o.wrong;
