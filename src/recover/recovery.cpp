@@ -423,26 +423,33 @@ bool reorderFor(Walk& walk, std::uint32_t p, std::uint32_t claimedEnd, bool impo
     return false;
 }
 
-// A header that only volume 0 (or the one file) carries: the archive mark with a name that is
-// not the eight asterisks of a later volume.
-bool headsSeries(const VolumeFile& file) {
-    if (!file.present || file.headerBytes < HobetaHeaderSize || !hasArchiveMark(file.header, 0))
-        return false;
+// What a volume's header says of its place, when the header is sound (its checksum right and
+// the archive mark there): volume 0 (the mark with the archive's own name) or a later one (the
+// eight asterisks). A damaged header says nothing.
+enum class HeaderPlace : std::uint8_t { Unknown, First, Later };
+
+HeaderPlace headerPlace(const VolumeFile& file) {
+    if (!file.present || file.headerBytes < HobetaHeaderSize ||
+        readLe16(file.header.data() + HobetaField::Checksum) !=
+            hobetaChecksum(file.header.data()) ||
+        !hasArchiveMark(file.header, 0)) {
+        return HeaderPlace::Unknown;
+    }
     HobetaName name{};
     std::copy_n(file.header.begin() + HobetaField::Name, HobetaNameSize, name.begin());
-    return !isFollowerName(name);
+    return isFollowerName(name) ? HeaderPlace::Later : HeaderPlace::First;
 }
 
-// Volume 0 is told apart by its header: when the file in its place is a later volume and
-// exactly one other file carries volume 0's header, the two change places before the walk.
-// The order of the later volumes is found by what their entries decode to (reorderFor).
+// Volume 0 is told apart by its header: when the file in its place has the sound header of a
+// later volume and exactly one other file has volume 0's, the two change places before the
+// walk. The order of the later volumes is found by what their entries decode to (reorderFor).
 void placeFirstVolume(Walk& walk) {
     VolumeSet& set = walk.set;
-    if (!set.series || !set.files[0].present || headsSeries(set.files[0])) return;
+    if (!set.series || headerPlace(set.files[0]) != HeaderPlace::Later) return;
     std::size_t found = 0;
     std::size_t heads = 0;
     for (std::size_t k = 1; k <= walk.lastFile; ++k) {
-        if (headsSeries(set.files[k])) {
+        if (headerPlace(set.files[k]) == HeaderPlace::First) {
             found = k;
             ++heads;
         }

@@ -445,5 +445,61 @@ TEST(UnvorlakExactRead, RandomDamageKeepsEveryIntactEntry) {
     }
 }
 
+// Two damages at once, the first to bytes in place (a header byte, the mark, a data byte, a
+// packed size), the second of any kind that keeps the volumes where they are.
+TEST(UnvorlakExactRead, TwoDamagesKeepEveryIntactEntry) {
+    std::uint32_t seed = 77;
+    if (const char* s = std::getenv("VORLAK_TEST_SEED"))
+        seed = static_cast<std::uint32_t>(std::strtoul(s, nullptr, 0));
+    std::printf("two damages with VORLAK_TEST_SEED=%u\n", seed);
+    const Built built(mixedData(14, 36000, seed));
+    std::mt19937 rng(seed);
+    std::vector<DamageKind> inPlace, second;
+    for (const DamageKind& kind : damageKinds()) {
+        if (kind.name == "volume header byte" || kind.name == "archive mark" ||
+            kind.name == "data byte" || kind.name == "packed size")
+            inPlace.push_back(kind);
+        if (kind.name != "swap two volumes" && kind.name != "lose a disk") second.push_back(kind);
+    }
+    std::size_t intact = 0, extracted = 0, wrong = 0;
+    constexpr int Cases = 40;
+    for (int c = 0; c < Cases; ++c) {
+        const DamageKind& a = inPlace[pick(rng, inPlace.size())];
+        const DamageKind& b = second[pick(rng, second.size())];
+        SCOPED_TRACE(testing::Message() << a.name << ", then " << b.name << ", case " << c);
+        const RandomDamage first = a.make(built, rng);
+        Built damaged = built;
+        damaged.volumes = first.files;
+        RandomDamage both = b.make(damaged, rng);
+        both.spoiled.insert(both.spoiled.end(), first.spoiled.begin(), first.spoiled.end());
+        const auto spoils = [&](std::size_t from, std::size_t to) {
+            for (const auto& [x, y] : both.spoiled) {
+                if (touches(from, to, x, y)) return true;
+            }
+            return false;
+        };
+        const Outcome o = readBack(built, both.files, spoils, both.archive);
+        intact += o.intact;
+        extracted += o.extracted;
+        wrong += o.wrong;
+    }
+    std::printf("%d cases: %zu intact, %zu extracted, %zu wrong\n", Cases, intact, extracted,
+                wrong);
+}
+
+// A damaged header is no sign of where a volume belongs: volume 0 with its mark damaged and a
+// later volume whose name was changed (its checksum now wrong) stay where they are.
+TEST(UnvorlakExactRead, ADamagedHeaderMovesNoVolume) {
+    const Built built(mixedData(12, 40000, 3));
+    FileMap files = built.volumes;
+    std::string& v0 = files[volumeName(0)];
+    v0[9] = 'X';
+    resealHobeta(v0);
+    files[volumeName(2)][0] = 'A';
+    const Outcome o = readBack(built, files, [](std::size_t, std::size_t) { return false; });
+    EXPECT_EQ(o.extracted, built.entries.size()) << o.test.out;
+    EXPECT_EQ(o.test.out.find("out of order"), std::string::npos);
+}
+
 } // namespace
 } // namespace vorlak::test
