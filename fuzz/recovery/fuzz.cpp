@@ -119,6 +119,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(s.image.appendPosition - p >= EntryHeaderSize, "a whole entry header");
         const std::size_t packed = readLe16(s.image.bytes.data() + p + EntryField::PackedSize);
         require(s.image.appendPosition - p - EntryHeaderSize >= packed, "whole entry data");
+        // What the walk learnt of an entry is what decoding it gives.
+        const EntryLearnt& learnt = r.learnt[entries];
+        if (learnt.decoded) {
+            const DecodedEntry again =
+                decodeEntry(readEntryFields(s.image.bytes.data() + p),
+                            s.image.bytes.data() + p + EntryHeaderSize, s.scratch.data());
+            require(again.check == learnt.result.check && again.size == learnt.result.size,
+                    "the walk's check stands");
+        }
         p += static_cast<std::uint32_t>(EntryHeaderSize + packed);
     }
     require(entries == r.entries, "every entry counted");

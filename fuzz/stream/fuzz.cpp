@@ -29,23 +29,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require((result == ExplodeResult::BadFlags) == (flags > 1), "bad flags are refused");
     }
     require(result == ExplodeResult::Ok || result == ExplodeResult::Truncated ||
-                result == ExplodeResult::Overrun || result == ExplodeResult::BadFlags,
+                result == ExplodeResult::Overrun || result == ExplodeResult::BadFlags ||
+                result == ExplodeResult::WrongEnd,
             "a defined result");
-    // An empty entry needs no stream at all.
-    if (unpacked == 0 && flags <= 1) require(result == ExplodeResult::Ok, "empty entry");
-    // Bits after the last token are ignored: more stream bytes change nothing once it is Ok.
-    if (result == ExplodeResult::Ok && unpacked > 0) {
+    // An empty entry needs no stream at all, and has none.
+    if (unpacked == 0 && flags <= 1)
+        require((result == ExplodeResult::Ok) == (streamSize == 0), "empty entry");
+    const bool direct = (flags & 0x40) != 0 && (flags & 3) != 3;
+    const auto readAgain = [&](const std::uint8_t* bytes, std::size_t n, StreamEnd end,
+                               std::uint8_t* into) {
+        return direct ? explodeStreamInMode(bytes, n, unpacked,
+                                            static_cast<CompressionMode>(flags & 3), into, end)
+                      : explodeStream(bytes, n, unpacked, flags, into, end);
+    };
+    // Read without its end checked, a stream gives the same data; the end check only refuses.
+    std::unique_ptr<std::uint8_t[]> again(new std::uint8_t[unpacked + 1]);
+    if (result == ExplodeResult::Ok || result == ExplodeResult::WrongEnd) {
+        require(readAgain(stream, streamSize, StreamEnd::Ignored, again.get()) ==
+                        ExplodeResult::Ok &&
+                    std::memcmp(out.get(), again.get(), unpacked) == 0,
+                "the end check changes no data");
+    }
+    // A stream that ends exactly no longer does with more bytes behind it.
+    if (result == ExplodeResult::Ok) {
         std::unique_ptr<std::uint8_t[]> longer(new std::uint8_t[streamSize + 4]);
-        std::memcpy(longer.get(), stream, streamSize);
-        std::memset(longer.get() + streamSize, 0xFF, 4);
-        std::unique_ptr<std::uint8_t[]> again(new std::uint8_t[unpacked]);
-        const ExplodeResult second =
-            flags & 0x40 && (flags & 3) != 3
-                ? explodeStreamInMode(longer.get(), streamSize + 4, unpacked,
-                                      static_cast<CompressionMode>(flags & 3), again.get())
-                : explodeStream(longer.get(), streamSize + 4, unpacked, flags, again.get());
-        require(second == ExplodeResult::Ok && std::memcmp(out.get(), again.get(), unpacked) == 0,
-                "trailing bits are ignored");
+        if (streamSize > 0) std::memcpy(longer.get(), stream, streamSize);
+        std::memset(longer.get() + streamSize, 0, 4);
+        require(readAgain(longer.get(), streamSize + 1, StreamEnd::Exact, again.get()) ==
+                    ExplodeResult::WrongEnd,
+                "a byte behind the end is refused");
+        require(readAgain(longer.get(), streamSize + 4, StreamEnd::Ignored, again.get()) ==
+                        ExplodeResult::Ok &&
+                    std::memcmp(out.get(), again.get(), unpacked) == 0,
+                "trailing bits are ignored when asked");
     }
     return 0;
 }

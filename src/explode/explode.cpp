@@ -79,23 +79,39 @@ ExplodeResult run(BitReader& r, std::uint32_t unpackedSize, const ModeParameters
     return ExplodeResult::Ok;
 }
 
+// True when the stream ends right behind the tokens read so far: its bytes are exactly those
+// the tokens took, and in the last one the bit after them is 1 and the bits above it 0.
+bool endsExactly(const BitReader& r, const std::uint8_t* stream, std::size_t streamSize) {
+    const std::uint64_t loaded = static_cast<std::uint64_t>(r.next - stream) * 8;
+    const std::uint64_t tokenBits = loaded + r.padding - r.count;
+    if ((tokenBits + 7) / 8 != streamSize) return false;
+    const auto rest = static_cast<std::uint32_t>((8 - tokenBits % 8) % 8);
+    // The rest of the last byte is in the buffer: a byte is loaded whole, and the stream's own
+    // bytes are loaded before any padding.
+    return rest == 0 || (r.buffer & ((std::uint64_t{1} << rest) - 1)) == 1;
+}
+
 } // namespace
 
 ExplodeResult explodeStreamInMode(const std::uint8_t* stream, std::size_t streamSize,
                                   std::uint32_t unpackedSize, CompressionMode mode,
-                                  std::uint8_t* out) {
+                                  std::uint8_t* out, StreamEnd end) {
     BitReader reader{stream, stream + streamSize};
     const ModeParameters& parameters = modeParameters(mode);
     const ModeDecodeTables& tables = ModeDecode[static_cast<std::size_t>(mode)];
-    return parameters.codedLiterals ? run<true>(reader, unpackedSize, parameters, tables, out)
-                                    : run<false>(reader, unpackedSize, parameters, tables, out);
+    const ExplodeResult result = parameters.codedLiterals
+                                     ? run<true>(reader, unpackedSize, parameters, tables, out)
+                                     : run<false>(reader, unpackedSize, parameters, tables, out);
+    if (result != ExplodeResult::Ok || end == StreamEnd::Ignored) return result;
+    return endsExactly(reader, stream, streamSize) ? ExplodeResult::Ok : ExplodeResult::WrongEnd;
 }
 
 ExplodeResult explodeStream(const std::uint8_t* stream, std::size_t streamSize,
-                            std::uint32_t unpackedSize, std::uint8_t flags, std::uint8_t* out) {
+                            std::uint32_t unpackedSize, std::uint8_t flags, std::uint8_t* out,
+                            StreamEnd end) {
     if (flags > 1) return ExplodeResult::BadFlags;
     return explodeStreamInMode(stream, streamSize, unpackedSize, chooseMode(flags, unpackedSize),
-                               out);
+                               out, end);
 }
 
 } // namespace vorlak

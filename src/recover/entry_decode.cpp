@@ -27,6 +27,9 @@ DecodedEntry decodeAs(const EntryFields& fields, const std::uint8_t* data, std::
         case ExplodeResult::Truncated: decoded.check = EntryCheck::StreamEnds; return decoded;
         case ExplodeResult::Overrun: decoded.check = EntryCheck::StreamOverrun; return decoded;
         case ExplodeResult::BadFlags: decoded.check = EntryCheck::BadFlags; return decoded;
+        case ExplodeResult::WrongEnd:
+            decoded.check = EntryCheck::StreamEndsElsewhere;
+            return decoded;
         }
         break;
     default: decoded.check = EntryCheck::BadMethod; return decoded;
@@ -40,13 +43,29 @@ DecodedEntry decodeAs(const EntryFields& fields, const std::uint8_t* data, std::
 
 DecodedEntry decodeEntry(const EntryFields& fields, const std::uint8_t* data, std::uint8_t* out) {
     const SizeCandidates candidates = unpackedSizes(fields);
-    const DecodedEntry first = decodeAs(fields, data, candidates.sizes[0], out);
+    if (candidates.count == 1) return decodeAs(fields, data, candidates.sizes[0], out);
+    // The larger size first: when it holds it is taken, and the smaller need not be tried.
+    const std::size_t larger = candidates.sizes[1] > candidates.sizes[0] ? 1 : 0;
+    const DecodedEntry first = decodeAs(fields, data, candidates.sizes[larger], out);
     if (first.check == EntryCheck::Ok || first.check == EntryCheck::BadMethod) return first;
-    for (std::size_t i = 1; i < candidates.count; ++i) {
-        const DecodedEntry other = decodeAs(fields, data, candidates.sizes[i], out);
-        if (other.check == EntryCheck::Ok) return other;
-    }
-    return first;
+    const DecodedEntry second = decodeAs(fields, data, candidates.sizes[1 - larger], out);
+    if (second.check == EntryCheck::Ok) return second;
+    return larger == 0 ? first : second;
+}
+
+DecodedEntry decodeEntryAs(const EntryFields& fields, const std::uint8_t* data, std::uint32_t size,
+                           std::uint8_t* out) {
+    return decodeAs(fields, data, size, out);
+}
+
+DecodedEntry checkEntry(EntryLearnt& learnt, const EntryFields& fields, const std::uint8_t* data,
+                        std::uint8_t* out, bool wantData) {
+    if (learnt.decoded && (!wantData || learnt.result.check != EntryCheck::Ok))
+        return learnt.result;
+    const DecodedEntry result = learnt.decoded ? decodeAs(fields, data, learnt.result.size, out)
+                                               : decodeEntry(fields, data, out);
+    learnt = {true, result};
+    return result;
 }
 
 } // namespace vorlak

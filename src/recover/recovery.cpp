@@ -6,6 +6,7 @@
 #include "archive/archive_mark.h"
 #include "archive/entry_header.h"
 #include "format/byte_order.h"
+#include "format/crc32.h"
 #include "platform/path.h"
 #include "recover/entry_decode.h"
 
@@ -14,6 +15,9 @@ namespace vorlak {
 namespace {
 
 constexpr std::uint32_t Capacity = VolumeCapacity;
+
+// A position no entry header has.
+constexpr std::uint32_t NotDecoded = ~std::uint32_t{0};
 
 // The content of the archive as the walk sees it: place k of the set holds avail[k] bytes of
 // content from position k x 65280 on. A run of content goes on from one place into the next
@@ -32,7 +36,22 @@ struct Walk {
     std::array<std::uint32_t, MaxVolumes> present{};  // of them, how many the file has
     std::size_t lastFile = 0;                         // the last file of the set that is there
     bool endsFull = false; // the content ended at the end of a full volume with no file behind
+    // The decoding a search may still do, in bytes (packed and unpacked) and the position up
+    // to which the walk has earned it: every byte passed adds SearchCreditPerByte.
+    std::int64_t searchBudget = 0;
+    std::uint32_t creditedTo = 0;
+    // The last entry decoded, while its bytes stay where they were decoded: at decodedAt
+    // (NotDecoded for none).
+    std::uint32_t decodedAt = NotDecoded;
+    DecodedEntry decoded{};
 };
+
+// What a search for the next entry may decode: a bank to start with and a few bytes for every
+// byte of content passed, so that no input, however many plausible headers it holds, costs
+// more than a few decodings of its own size. Real damage meets few plausible headers that
+// lead nowhere, and never comes near the bound.
+constexpr std::int64_t SearchBank = 4 * std::int64_t{Capacity};
+constexpr std::int64_t SearchCreditPerByte = 4;
 
 Problem& addProblem(RecoveryReport& report, ProblemKind kind, const char* file,
                     std::array<std::uint64_t, 2> n) {
@@ -147,27 +166,31 @@ std::uint32_t fileOffset(std::uint32_t p) {
 }
 
 // Fields an entry written by vorlak can have: a known method and mode, a stored size that is
-// one of the sizes the TR-DOS fields allow, an imploded one no larger.
+// one of the sizes the TR-DOS fields allow, an imploded one smaller than the largest (the packer
+// stores what imploding does not shrink), and for no data the CRC of no bytes (so a stretch of
+// zeros is no run of empty entries).
 bool plausible(const EntryFields& fields) {
     if (fields.flags > 1) return false;
     const SizeCandidates sizes = unpackedSizes(fields);
     switch (static_cast<EntryMethod>(fields.method)) {
     case EntryMethod::Stored:
         for (std::size_t i = 0; i < sizes.count; ++i) {
-            if (fields.packedSize == sizes.sizes[i]) return true;
+            if (fields.packedSize == sizes.sizes[i])
+                return fields.packedSize > 0 || fields.crc == Crc32Start;
         }
         return false;
     case EntryMethod::Imploded:
         return fields.packedSize > 0 &&
-               fields.packedSize <=
+               fields.packedSize <
                    *std::max_element(sizes.sizes.begin(), sizes.sizes.begin() + sizes.count);
     }
     return false;
 }
 
 bool decodesToCrc(Walk& walk, const EntryFields& fields, std::uint32_t p) {
-    return decodeEntry(fields, at(walk, p + EntryHeaderSize), walk.scratch.data()).check ==
-           EntryCheck::Ok;
+    walk.decoded = decodeEntry(fields, at(walk, p + EntryHeaderSize), walk.scratch.data());
+    walk.decodedAt = p;
+    return walk.decoded.check == EntryCheck::Ok;
 }
 
 bool allZero(const Walk& walk, std::uint32_t from, std::uint32_t to) {
@@ -239,20 +262,65 @@ bool soundBefore(Walk& walk, std::uint32_t p, std::uint32_t end) {
            decodesToCrc(walk, fields, p);
 }
 
-// The first entry in [from, end) that is whole, plausible and confirmed by its CRC.
-bool findEntry(Walk& walk, std::uint32_t from, std::uint32_t end, std::uint32_t& found) {
+// Adds the credit of the content passed up to p.
+void earnCredit(Walk& walk, std::uint32_t p) {
+    if (p <= walk.creditedTo) return;
+    walk.searchBudget += SearchCreditPerByte * (p - walk.creditedTo);
+    walk.creditedTo = p;
+}
+
+// What decoding an entry may cost: its packed bytes and every size it may have.
+std::int64_t decodeCost(const EntryFields& fields) {
+    const SizeCandidates sizes = unpackedSizes(fields);
+    std::int64_t cost = fields.packedSize;
+    for (std::size_t i = 0; i < sizes.count; ++i) cost += sizes.sizes[i];
+    return cost;
+}
+
+// The first entry in [from, end) that is whole, plausible and confirmed by its CRC. Before one
+// is decoded, what follows it must fit: the end of the run or another plausible header; one
+// followed by neither (its successor may be what is damaged) is decoded only while the budget
+// is more than half full. A header left untried for want of budget sets cut.
+bool findEntry(Walk& walk, std::uint32_t from, std::uint32_t end, std::uint32_t& found, bool& cut) {
     for (std::uint32_t q = from; end - q >= EntryHeaderSize && q < end; ++q) {
-        if (soundBefore(walk, q, end)) {
+        earnCredit(walk, q);
+        const EntryFields fields = readEntryFields(at(walk, q));
+        if (!plausible(fields) || end - q - EntryHeaderSize < fields.packedSize) continue;
+        const auto next = static_cast<std::uint32_t>(q + EntryHeaderSize + fields.packedSize);
+        const bool followed =
+            end - next < EntryHeaderSize || plausible(readEntryFields(at(walk, next)));
+        const std::int64_t floor = followed ? 0 : SearchBank / 2;
+        if (walk.searchBudget <= floor) {
+            cut = true;
+            continue;
+        }
+        walk.searchBudget -= decodeCost(fields);
+        if (decodesToCrc(walk, fields, q)) {
             found = q;
             return true;
         }
     }
+    earnCredit(walk, end);
     return false;
 }
 
+// The same, reporting a search cut short.
+bool findEntry(Walk& walk, std::uint32_t from, std::uint32_t end, std::uint32_t& found) {
+    bool cut = false;
+    const bool any = findEntry(walk, from, end, found, cut);
+    if (cut) {
+        const std::uint32_t to = any ? found : end;
+        reportProblem(walk.report, ProblemKind::SearchCut, label(walk, from / Capacity),
+                      {to - from, fileOffset(from)});
+    }
+    return any;
+}
+
+// Appends the entry at p, with what is known of its data.
 bool append(Walk& walk, std::uint32_t p, std::uint32_t size) {
     if (walk.image.append(at(walk, p), size) != AppendResult::Appended) return false;
-    ++walk.report.entries;
+    EntryLearnt& learnt = walk.report.learnt[walk.report.entries++];
+    learnt = walk.decodedAt == p ? EntryLearnt{true, walk.decoded} : EntryLearnt{};
     return true;
 }
 
@@ -263,11 +331,13 @@ void reportGap(Walk& walk, std::size_t first) {
     };
     while (missing(first) && walk.set.files[first].gapReported) {
         walk.report.damaged = true;
+        ++walk.report.missingVolumes;
         ++first;
     }
     std::size_t last = first;
     while (missing(last + 1)) ++last;
     if (!missing(first)) return;
+    walk.report.missingVolumes += last - first + 1;
     if (last == first) {
         reportProblem(walk.report, ProblemKind::VolumeMissing, label(walk, first), {first});
     } else {
@@ -317,6 +387,7 @@ bool soundAt(Walk& walk, std::uint32_t p) {
 }
 
 void swapPlaces(Walk& walk, std::size_t a, std::size_t b) {
+    walk.decodedAt = NotDecoded; // the bytes decoded may have moved
     std::swap(walk.set.files[a], walk.set.files[b]);
     std::swap_ranges(volumeData(walk.set, a), volumeData(walk.set, a) + Capacity,
                      volumeData(walk.set, b));
@@ -350,6 +421,43 @@ bool reorderFor(Walk& walk, std::uint32_t p, std::uint32_t claimedEnd, bool impo
         swapPlaces(walk, m, j);
     }
     return false;
+}
+
+// What a volume's header says of its place, when the header is sound (its checksum right and
+// the archive mark there): volume 0 (the mark with the archive's own name) or a later one (the
+// eight asterisks). A damaged header says nothing.
+enum class HeaderPlace : std::uint8_t { Unknown, First, Later };
+
+HeaderPlace headerPlace(const VolumeFile& file) {
+    if (!file.present || file.headerBytes < HobetaHeaderSize ||
+        readLe16(file.header.data() + HobetaField::Checksum) !=
+            hobetaChecksum(file.header.data()) ||
+        !hasArchiveMark(file.header, 0)) {
+        return HeaderPlace::Unknown;
+    }
+    HobetaName name{};
+    std::copy_n(file.header.begin() + HobetaField::Name, HobetaNameSize, name.begin());
+    return isFollowerName(name) ? HeaderPlace::Later : HeaderPlace::First;
+}
+
+// Volume 0 is told apart by its header: when the file in its place has the sound header of a
+// later volume and exactly one other file has volume 0's, the two change places before the
+// walk. The order of the later volumes is found by what their entries decode to (reorderFor).
+void placeFirstVolume(Walk& walk) {
+    VolumeSet& set = walk.set;
+    if (!set.series || headerPlace(set.files[0]) != HeaderPlace::Later) return;
+    std::size_t found = 0;
+    std::size_t heads = 0;
+    for (std::size_t k = 1; k <= walk.lastFile; ++k) {
+        if (headerPlace(set.files[k]) == HeaderPlace::First) {
+            found = k;
+            ++heads;
+        }
+    }
+    if (heads != 1) return;
+    swapPlaces(walk, 0, found);
+    Problem& problem = reportProblem(walk.report, ProblemKind::OutOfOrder, label(walk, 1));
+    copyPath(problem.other, label(walk, 0));
 }
 
 void walkEntries(Walk& walk) {
@@ -422,17 +530,35 @@ void walkEntries(Walk& walk) {
         if (dataEnd > end) {
             if (readAsFull(walk, end, &fields)) continue;
             if (reorderFor(walk, p, dataEnd, false)) continue;
+            // Its size field may be what is damaged: an entry found inside the bytes it claims
+            // shows that its header is.
+            std::uint32_t found = 0;
+            if (findEntry(walk, p + EntryHeaderSize, end, found)) {
+                loseBytes(walk, p, found, &fields);
+                p = found;
+                continue;
+            }
             loseEntry(walk, fields, end);
             p = end;
             continue;
         }
-        const bool sound = decodesToCrc(walk, fields, p);
-        if (!sound && reorderFor(walk, p, dataEnd, false)) continue;
+        // Whether the entry is sound matters only when it runs into a later volume (which may
+        // be out of order) or when neither the run's end nor a plausible header follows it
+        // (its size field may be what is damaged); otherwise the walk goes on behind it
+        // either way, and the entry is decoded by the command that needs its data.
+        const bool crosses = dataEnd > (p / Capacity + 1) * Capacity;
+        const bool followed = dataEnd == end || (end - dataEnd >= EntryHeaderSize &&
+                                                 plausible(readEntryFields(at(walk, dataEnd))));
+        const bool known = walk.decodedAt == p;
+        bool sound = known && walk.decoded.check == EntryCheck::Ok;
+        if (!known && (crosses || !followed)) sound = decodesToCrc(walk, fields, p);
+        const bool decoded = walk.decodedAt == p;
+        if (decoded && !sound && reorderFor(walk, p, dataEnd, false)) continue;
         if (!append(walk, p, dataEnd - p)) {
             reportProblem(walk.report, ProblemKind::TooManyEntries, nullptr);
             return;
         }
-        if (sound || dataEnd == end) {
+        if (!decoded || sound || dataEnd == end) {
             p = dataEnd;
             continue;
         }
@@ -463,7 +589,9 @@ void walkEntries(Walk& walk) {
 
 void clearRecoveryReport(RecoveryReport& report) {
     report.problemCount = report.problemsLeftOut = 0;
+    std::fill_n(report.learnt.begin(), report.entries, EntryLearnt{});
     report.lostCount = report.lostLeftOut = report.namedLost = report.entries = 0;
+    report.missingVolumes = 0;
     report.damaged = report.volume0Named = false;
 }
 
@@ -481,10 +609,12 @@ Problem& reportNote(RecoveryReport& report, ProblemKind kind, const char* file,
 void recoverArchive(VolumeSet& set, ArchiveImage& image, RecoveryReport& report,
                     std::span<std::uint8_t> scratch) {
     Walk walk{set, image, report, scratch};
+    walk.searchBudget = SearchBank;
     for (std::size_t k = 0; k < set.count; ++k) {
         if (set.files[k].present || set.files[k].unreadable) walk.lastFile = k;
     }
     const std::size_t lastFile = walk.lastFile;
+    placeFirstVolume(walk);
     for (std::size_t k = 0; k <= lastFile; ++k) checkVolume(walk, k);
     walkEntries(walk);
 

@@ -16,6 +16,7 @@
 #include "archive/archive_state.h"
 #include "archive/entry_fields.h"
 #include "image/image_reader.h"
+#include "recover/entry_decode.h"
 #include "recover/volume_set.h"
 #include "store/image_file.h"
 
@@ -65,6 +66,8 @@ enum class ProblemKind : std::uint8_t {
     TooManyEntries,      // the rest is left out
     EntryInside,         // entry is damaged: an entry found at offset n[0] of file lies inside
     FullLastVolume,      // a note: file is full, possibly incomplete: no volume n[0] found
+    SearchCut,           // n[0] bytes at offset n[1] of file were searched for entries in part
+                         // only: too many plausible headers in them led nowhere
     // Disk images
     ImageChecksum,    // file (an image) has a bad checksum, as check says; its catalogue is used
     DiskLost,         // file can't be read (reason): its volumes are lost
@@ -101,6 +104,8 @@ struct Problem {
 };
 
 constexpr std::size_t MaxProblems = 48;
+// The most entries an image can hold: each has at least its header.
+constexpr std::size_t MaxImageEntries = ArchiveCapacity / EntryHeaderSize;
 constexpr std::size_t MaxLostEntries = 256;
 
 struct RecoveryReport {
@@ -119,6 +124,14 @@ struct RecoveryReport {
     bool volume0Named = false; // volume 0 (or the one file) had the mark: name is its name
     InternalName name{};
     std::size_t entries = 0; // entries put into the image, damaged ones included
+    // Volumes missing between files that are there: the entries wholly inside them are lost
+    // without a trace.
+    std::size_t missingVolumes = 0;
+    // By entry index, what the walk learnt of the entries' data. It decodes an entry only where
+    // the way on depends on it (an entry that runs into a later volume, or one followed by
+    // neither the end of its run nor a plausible header), so that a sound archive is walked
+    // without decoding and each entry is decoded once, by the command that needs it.
+    std::array<EntryLearnt, MaxImageEntries> learnt{};
 };
 
 // Forgets every problem and loss.

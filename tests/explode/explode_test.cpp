@@ -177,12 +177,47 @@ TEST(Explode, HandBuiltStreams) {
               (std::vector<std::uint8_t>{0x83, 0x0A, 0x1D, 0x22, 0x5C, 0x03}));
 }
 
-TEST(Explode, BitsAfterTheLastTokenAreIgnored) {
-    StreamBuilder s = handBuiltCases()[1].stream;
-    s.bytes.insert(s.bytes.end(), {0xFF, 0x00, 0x17});
-    const ReadResult r = read(s.bytes, 9, KB);
-    EXPECT_EQ(r.result, ExplodeResult::Ok);
-    EXPECT_EQ(r.data, text("ABCABCABC"));
+// The stream ends right behind its last token: its closing 1 bit, zeros to the byte boundary,
+// nothing more. Read with StreamEnd::Ignored the same bytes are all accepted.
+TEST(Explode, TheStreamEndsRightBehindItsLastToken) {
+    struct EndCase {
+        const char* name;
+        std::size_t base; // a hand-built case
+        std::vector<std::uint8_t> bytes;
+    };
+    const std::vector<HandBuiltCase> built = handBuiltCases();
+    auto edited = [&](std::size_t base, auto edit) {
+        std::vector<std::uint8_t> bytes = built[base].stream.bytes;
+        edit(bytes);
+        return bytes;
+    };
+    const std::size_t wholeBytes = built.size() - 1;
+    const EndCase cases[] = {
+        // ABCABCABC: 41 bits of tokens, the closing bit is bit 1 of byte 5.
+        {"bytes after the stream", 1,
+         edited(1,
+                [](auto& b) {
+                    b.insert(b.end(), {0xFF, 0x00});
+                })},
+        {"a zero byte after the stream", 1, edited(1, [](auto& b) { b.push_back(0); })},
+        {"no closing bit", 1, edited(1, [](auto& b) { b[5] &= 0xFD; })},
+        {"a bit above the closing bit", 1, edited(1, [](auto& b) { b[5] |= 0x80; })},
+        {"a byte after tokens that end on a boundary", wholeBytes,
+         edited(wholeBytes, [](auto& b) { b.push_back(0x01); })},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto size = static_cast<std::uint32_t>(built[c.base].expected.size());
+        const ReadResult exact = read(c.bytes, size, built[c.base].mode);
+        EXPECT_EQ(exact.result, ExplodeResult::WrongEnd);
+        EXPECT_EQ(exact.data, built[c.base].expected); // the data were rebuilt all the same
+        std::vector<std::uint8_t> out(size);
+        EXPECT_EQ(explodeStreamInMode(c.bytes.data(), c.bytes.size(), size, built[c.base].mode,
+                                      out.data(), StreamEnd::Ignored),
+                  ExplodeResult::Ok);
+    }
+    // A size whose tokens end early leaves the rest of the stream unread.
+    EXPECT_EQ(read(built[1].stream.bytes, 3, KB).result, ExplodeResult::WrongEnd);
 }
 
 TEST(Explode, EveryCutOfAStreamIsTruncated) {
@@ -226,7 +261,7 @@ TEST(Explode, ArbitraryInputNeverEscapesItsBuffers) {
     std::printf("arbitrary streams with VORLAK_TEST_SEED=%llu\n",
                 static_cast<unsigned long long>(seed));
     std::mt19937_64 rng(seed);
-    int counts[4] = {};
+    int counts[5] = {};
     for (int round = 0; round < 3000; ++round) {
         std::vector<std::uint8_t> stream(rng() % 300);
         const int bias = static_cast<int>(rng() % 3); // all-random, mostly-ones, mostly-zeros
@@ -239,11 +274,12 @@ TEST(Explode, ArbitraryInputNeverEscapesItsBuffers) {
         const auto mode = static_cast<CompressionMode>(rng() % 3);
         SCOPED_TRACE(testing::Message() << "round " << round);
         const ExplodeResult r = read(stream, size, mode).result;
-        ASSERT_LE(static_cast<int>(r), 2);
+        ASSERT_NE(r, ExplodeResult::BadFlags); // the mode is given
         ++counts[static_cast<int>(r)];
     }
     EXPECT_GT(counts[static_cast<int>(ExplodeResult::Truncated)], 0);
     EXPECT_GT(counts[static_cast<int>(ExplodeResult::Overrun)], 0);
+    EXPECT_GT(counts[static_cast<int>(ExplodeResult::WrongEnd)], 0);
 }
 
 } // namespace

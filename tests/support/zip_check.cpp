@@ -11,62 +11,11 @@
 #include <vector>
 
 #include "support/format_bytes.h"
+#include "support/zip_wrap.h"
 
 namespace vorlak::test {
 
 namespace {
-
-// Fields of the three ZIP records, by offset.
-constexpr std::uint32_t LocalSignature = 0x04034B50;
-constexpr std::uint32_t CentralSignature = 0x02014B50;
-constexpr std::uint32_t EndSignature = 0x06054B50;
-constexpr std::size_t LocalHeaderSize = 30;
-constexpr std::size_t CentralHeaderSize = 46;
-constexpr std::size_t EndRecordSize = 22;
-constexpr unsigned Version = 10; // 1.0: enough for method 6
-constexpr unsigned MethodImplode = 6;
-constexpr unsigned FlagWindow8K = 2;   // general-purpose bit 1: 8K window, else 4K
-constexpr unsigned FlagLiterals = 4;   // bit 2: a literal code set is sent, else raw bytes
-constexpr unsigned DosDate1980 = 0x21; // 1 January 1980
-const std::string EntryName = "data";
-
-// One code set as ZIP sends it: (number of bytes - 1), then the run bytes.
-std::string codeSet(const std::vector<std::uint8_t>& runs) {
-    std::string bytes(1, static_cast<char>(runs.size() - 1));
-    bytes.append(runs.begin(), runs.end());
-    return bytes;
-}
-
-// The 256 literal lengths as runs of equal lengths, at most 16 symbols a byte.
-std::vector<std::uint8_t> literalRuns() {
-    std::vector<std::uint8_t> runs;
-    for (std::size_t symbol = 0; symbol < LiteralLengths.size();) {
-        std::size_t count = 1;
-        while (count < 16 && symbol + count < LiteralLengths.size() &&
-               LiteralLengths[symbol + count] == LiteralLengths[symbol]) {
-            ++count;
-        }
-        runs.push_back(
-            static_cast<std::uint8_t>(((count - 1) << 4) | (LiteralLengths[symbol] - 1)));
-        symbol += count;
-    }
-    return runs;
-}
-
-// The code sets in front of the stream: literals (8K mode only), lengths, distances.
-std::string codeSets(CompressionMode mode) {
-    const ModeParameters& p = modeParameters(mode);
-    std::string bytes;
-    if (p.codedLiterals) bytes += codeSet(literalRuns());
-    bytes += codeSet({p.lengthList.begin(), p.lengthList.end()});
-    bytes += codeSet({p.distanceList.begin(), p.distanceList.end()});
-    return bytes;
-}
-
-unsigned zipFlags(CompressionMode mode) {
-    const ModeParameters& p = modeParameters(mode);
-    return (p.windowSize == 8192 ? FlagWindow8K : 0) | (p.codedLiterals ? FlagLiterals : 0);
-}
 
 bool requireUnzip() {
     const char* value = std::getenv("VORLAK_REQUIRE_UNZIP");
@@ -246,36 +195,8 @@ void expectEntryDecodes(const std::string& archive, const EntryView& entry) {
 
 std::string zipOfStream(const std::string& stream, CompressionMode mode, std::uint32_t unpackedSize,
                         std::uint32_t crc) {
-    const std::string data = codeSets(mode) + stream;
-    const unsigned flags = zipFlags(mode);
-    // The fields the local and the central header share, from the version needed on.
-    auto common = [&](std::string& bytes, std::size_t at) {
-        putLe16(bytes, at, Version);
-        putLe16(bytes, at + 2, flags);
-        putLe16(bytes, at + 4, MethodImplode);
-        putLe16(bytes, at + 6, 0); // time
-        putLe16(bytes, at + 8, DosDate1980);
-        putLe32(bytes, at + 10, crc);
-        putLe32(bytes, at + 14, static_cast<std::uint32_t>(data.size()));
-        putLe32(bytes, at + 18, unpackedSize);
-        putLe16(bytes, at + 22, EntryName.size());
-    };
-    std::string local(LocalHeaderSize, '\0');
-    putLe32(local, 0, LocalSignature);
-    common(local, 4); // extra field length (28) stays 0
-    std::string central(CentralHeaderSize, '\0');
-    putLe32(central, 0, CentralSignature);
-    putLe16(central, 4, Version); // made by
-    common(central, 6); // extra, comment, disk, attributes and local header offset (42) stay 0
-    const std::string directory = central + EntryName;
-    std::string end(EndRecordSize, '\0');
-    putLe32(end, 0, EndSignature);
-    putLe16(end, 8, 1);  // entries on this disk
-    putLe16(end, 10, 1); // entries in all
-    putLe32(end, 12, static_cast<std::uint32_t>(directory.size()));
-    const std::string entry = local + EntryName + data;
-    putLe32(end, 16, static_cast<std::uint32_t>(entry.size()));
-    return entry + directory + end;
+    return zipFile(
+        {{"data", zipImplodedData(stream, mode), true, zipImplodeFlags(mode), crc, unpackedSize}});
 }
 
 std::uint32_t standardCrc(const std::string& data) {

@@ -195,7 +195,10 @@ TEST(UnpackerDecode, RandomStreamsStayInBounds) {
         ASSERT_TRUE(d.outcome.returned);
         std::vector<std::uint8_t> expected(unpacked);
         const ExplodeResult r =
-            explodeStream(stream.data(), stream.size(), unpacked, flags, expected.data());
+            // The entry point takes its bytes from at most IX of stream: what follows them is
+            // not its business, so the reference reads the same way.
+            explodeStream(stream.data(), stream.size(), unpacked, flags, expected.data(),
+                          StreamEnd::Ignored);
         ASSERT_EQ(d.outcome.carry(), r != ExplodeResult::Ok) << "round " << round;
         if (r == ExplodeResult::Ok) {
             ++valid;

@@ -235,6 +235,24 @@ TEST(UnpackerExtract, TheDiskThatVorlakBootWroteUnpacksItself) {
     expectExtracted(before, disk, expected, files.size());
 }
 
+// A plain file typed B holds its length, not start + 4 bytes, and here both sizes decode to the
+// stored CRC (four FF bytes take the running CRC to zero, and zeros keep it there). The disk
+// must get the file unvorlak extracts, whichever reading the unpacker settles on.
+TEST(UnpackerExtract, ABasicTypedFileWhoseShortReadingAlsoChecks) {
+    TempDir dir;
+    // The file before it leaves its bytes in the window, so a short reading shows.
+    const FileMap files = {{"A.txt", text(3000, 11)},
+                           {"X.BIN", std::string(4, '\xFF') + std::string(39, '\0')}};
+    Bytes disk = vorlakDisk(dir, files);
+    addCodeFile(disk);
+    const Bytes before = disk;
+    const std::vector<std::string> expected = unvorlakFiles(dir, before);
+    ASSERT_EQ(expected.size(), 2u);
+    const Extraction run = extract(disk);
+    EXPECT_EQ(run.outcome.a(), kUnpackerDone);
+    expectExtracted(before, disk, expected, 2);
+}
+
 TEST(UnpackerExtract, SeriesOverVolumes) {
     TempDir dir;
     // Stored data past one volume's 65280 bytes: the second entry runs on into volume 1.

@@ -162,7 +162,8 @@ TEST(UnvorlakImages, SeriesOverThreeImages) {
                      "    testing: PART2.$C           OK\n"
                      "    testing: PART3.$C           OK\n"
                      "    testing: PART4.$C           OK\n"
-                     "No errors in 3 tested entries; 44 bytes hold no whole entry.\n");
+                     "0 of 3 tested entries failed; 44 bytes hold no whole entry; the entries of "
+                     "1 missing volume are lost.\n");
     EXPECT_EQ(r.status, 12);
     r = runBinary(unvorlakBinary(), dir, {"-p", "d2.scl/BIG", "d3.trd"});
     EXPECT_EQ(r.out, entries[2].data + entries[3].data + entries[4].data);

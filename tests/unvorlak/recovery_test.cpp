@@ -366,7 +366,8 @@ TEST(UnvorlakRecovery, DamageTableOfASixVolumeSeries) {
         }
         EXPECT_EQ(count(test.out, " OK\n"), intact.size()) << test.out;
         EXPECT_TRUE(test.out.ends_with(" tested entries failed.\n") ||
-                    test.out.ends_with(" bytes hold no whole entry.\n") || intact.size() == 20)
+                    test.out.ends_with(" bytes hold no whole entry.\n") ||
+                    test.out.ends_with(" missing volume are lost.\n") || intact.size() == 20)
             << test.out;
 
         std::size_t extracted = 0;

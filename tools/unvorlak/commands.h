@@ -16,6 +16,14 @@ namespace vorlak {
     return false;
 }
 
+// The check of a selected entry, decoding only what the load did not learn; with wantData its
+// data are rebuilt into out (the run's file buffer when not given).
+[[nodiscard]] inline DecodedEntry checkSelected(UnvorlakRun& run, const EntryRef& entry,
+                                                bool wantData, std::uint8_t* out = nullptr) {
+    return checkEntry(run.recovery.learnt[entry.index], entry.fields, entry.data,
+                      out != nullptr ? out : fileData(run), wantData);
+}
+
 int listEntries(UnvorlakRun& run, const UnvorlakOptions& options);
 int testEntries(UnvorlakRun& run, const UnvorlakOptions& options);
 int extractEntries(UnvorlakRun& run, const UnvorlakOptions& options);
@@ -34,5 +42,9 @@ void printCheck(const DecodedEntry& decoded, const EntryFields& fields, PrintFun
 // "\nError: NAME: <check>, <consequence>" on standard error and gives false.
 [[nodiscard]] bool decodeOrReport(UnvorlakRun& run, const EntryRef& entry, const char* consequence,
                                   DecodedEntry& decoded);
+
+// The report of decodeOrReport for an entry found damaged.
+void reportDamaged(const UnvorlakRun& run, const EntryRef& entry, const DecodedEntry& decoded,
+                   const char* consequence);
 
 } // namespace vorlak

@@ -44,7 +44,7 @@ int extractEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
     while (nextSelected(run, walk, entry)) {
         const PcName& hobetaName = run.names.names[entry.index];
         const PcName name = options.raw ? rawFileName(hobetaName) : hobetaName;
-        const DecodedEntry decoded = decodeEntry(entry.fields, entry.data, fileData(run));
+        const DecodedEntry decoded = checkSelected(run, entry, true);
         if (decoded.check != EntryCheck::Ok) {
             errorPrint("Error: %s: ", name.data());
             printCheck(decoded, entry.fields, errorPrint);

@@ -45,11 +45,14 @@ int listEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
     EntryWalk walk;
     EntryRef entry;
     while (nextSelected(run, walk, entry)) {
-        // The size a BASIC-typed entry really has is the one its CRC confirms; a damaged entry
-        // shows the size its fields give first.
-        const DecodedEntry decoded = decodeEntry(entry.fields, entry.data, fileData(run));
-        const std::uint32_t size =
-            decoded.check == EntryCheck::Ok ? decoded.size : unpackedSizes(entry.fields).sizes[0];
+        // The size a BASIC-typed entry really has is the one its data confirm (only such an
+        // entry is decoded here); a damaged entry shows the size its fields give first.
+        const SizeCandidates sizes = unpackedSizes(entry.fields);
+        std::uint32_t size = sizes.sizes[0];
+        if (sizes.count > 1) {
+            const DecodedEntry decoded = checkSelected(run, entry, false);
+            if (decoded.check == EntryCheck::Ok) size = decoded.size;
+        }
         unpacked += size;
         packed += entry.fields.packedSize;
         consolePrint(

@@ -130,6 +130,8 @@ const char* checkText(EntryCheck check) {
     case EntryCheck::BadFlags: return "damaged: unknown mode flags";
     case EntryCheck::BadMethod: return "unknown method";
     case EntryCheck::SizeMismatch: return "damaged: stored size does not fit the TR-DOS fields";
+    case EntryCheck::StreamEndsElsewhere:
+        return "damaged: the packed data do not end at their stored size";
     }
     return "";
 }

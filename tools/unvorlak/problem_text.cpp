@@ -98,6 +98,12 @@ ProblemLine problemText(const Problem& problem) {
         put(line, "%s: lost: its entry header at offset %llu of %s is damaged; %llu bytes skipped",
             entry.data(), a, file, b);
         break;
+    case ProblemKind::SearchCut:
+        put(line,
+            "%s: %llu bytes at offset %llu searched in part only: too many entry headers in "
+            "them lead nowhere",
+            file, a, b);
+        break;
     case ProblemKind::BytesSkipped:
         put(line, "%s: %llu bytes at offset %llu skipped: no whole entry in them", file, a, b);
         break;

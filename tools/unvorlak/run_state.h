@@ -54,7 +54,10 @@ struct UnvorlakRun {
     // An extracted file: its Hobeta header, then its data in whole sectors.
     std::array<std::uint8_t, HobetaHeaderSize + MaxEntrySize> file{};
     DiskImage disk;
-    ShowBuffers show;        // --show: a screen's picture and its PNG
+    ShowBuffers show; // --show: a screen's picture and its PNG
+    // The data -p writes, gathered until every entry has been checked: room for a full
+    // archive's content unpacked at twice its size, beyond which -p decodes twice instead.
+    std::array<std::uint8_t, 2 * ArchiveCapacity> pipeHold{};
     MessageBuffer message{}; // the text of an outcome being reported
 };
 

@@ -16,13 +16,18 @@ void printCheck(const DecodedEntry& decoded, const EntryFields& fields, PrintFun
     }
 }
 
-bool decodeOrReport(UnvorlakRun& run, const EntryRef& entry, const char* consequence,
-                    DecodedEntry& decoded) {
-    decoded = decodeEntry(entry.fields, entry.data, fileData(run));
-    if (decoded.check == EntryCheck::Ok) return true;
+void reportDamaged(const UnvorlakRun& run, const EntryRef& entry, const DecodedEntry& decoded,
+                   const char* consequence) {
     errorPrint("\nError: %s: ", run.names.names[entry.index].data());
     printCheck(decoded, entry.fields, errorPrint);
     errorPrint(", %s\n", consequence);
+}
+
+bool decodeOrReport(UnvorlakRun& run, const EntryRef& entry, const char* consequence,
+                    DecodedEntry& decoded) {
+    decoded = checkSelected(run, entry, true);
+    if (decoded.check == EntryCheck::Ok) return true;
+    reportDamaged(run, entry, decoded, consequence);
     return false;
 }
 
@@ -34,7 +39,7 @@ int testEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
     EntryRef entry;
     while (nextSelected(run, walk, entry)) {
         printLost(run, entry.index, nextLost, lost);
-        const DecodedEntry decoded = decodeEntry(entry.fields, entry.data, fileData(run));
+        const DecodedEntry decoded = checkSelected(run, entry, false);
         if (decoded.check != EntryCheck::Ok) ++failed;
         if (decoded.check == EntryCheck::Ok && options.quiet) continue;
         consolePrint("    testing: %-18s ", run.names.names[entry.index].data());
@@ -43,18 +48,22 @@ int testEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
     }
     printLost(run, LostReportEnd, nextLost, lost);
     const std::size_t tested = run.selectedCount + lost.entries;
+    const char* entries = tested == 1 ? "entry" : "entries";
     failed += lost.entries;
-    if (failed == 0 && lost.bytes > 0) {
-        consolePrint("No errors in %zu tested %s; %zu bytes hold no whole entry.\n", tested,
-                     tested == 1 ? "entry" : "entries", lost.bytes);
-        return UnvorlakStatus::Damaged;
-    }
-    if (failed == 0) {
-        consolePrint("No errors in %zu tested %s.\n", tested, tested == 1 ? "entry" : "entries");
+    // Volumes missing between others are lost whatever NAMES choose: their entries are unknown.
+    const std::size_t missing = run.recovery.missingVolumes;
+    if (failed == 0 && lost.bytes == 0 && missing == 0) {
+        consolePrint("No errors in %zu tested %s.\n", tested, entries);
         return UnvorlakStatus::Done;
     }
-    consolePrint("%zu of %zu tested %s failed.\n", failed, tested,
-                 tested == 1 ? "entry" : "entries");
+    // The last line never says "no errors" while something was lost.
+    consolePrint("%zu of %zu tested %s failed", failed, tested, entries);
+    if (lost.bytes > 0) consolePrint("; %zu bytes hold no whole entry", lost.bytes);
+    if (missing > 0) {
+        consolePrint("; the entries of %zu missing %s are lost", missing,
+                     missing == 1 ? "volume" : "volumes");
+    }
+    consolePrint(".\n");
     return UnvorlakStatus::Damaged;
 }
 
