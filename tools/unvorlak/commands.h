@@ -3,6 +3,7 @@
 
 #include "archive/archive_entries.h"
 #include "options.h"
+#include "platform/new_file.h"
 #include "recover/entry_decode.h"
 #include "run_state.h"
 
@@ -27,6 +28,11 @@ namespace vorlak {
 int listEntries(UnvorlakRun& run, const UnvorlakOptions& options);
 int testEntries(UnvorlakRun& run, const UnvorlakOptions& options);
 int extractEntries(UnvorlakRun& run, const UnvorlakOptions& options);
+
+// Says what writing the extracted file name came to; readFrom names what a protected name
+// is ("a file of the archive being read"). Returns the status it adds.
+int reportExtraction(const NewFileResult& written, const char* name, const char* readFrom,
+                     bool quiet);
 int pipeEntries(UnvorlakRun& run, const UnvorlakOptions& options);
 int writeDiskImage(UnvorlakRun& run, const UnvorlakOptions& options);
 int showEntries(UnvorlakRun& run, const UnvorlakOptions& options);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "archive/entry_fields.h"
+#include "commands.h"
 #include "pc_name.h"
 #include "platform/console.h"
 #include "platform/new_file.h"
@@ -198,22 +199,8 @@ int extractFiles(UnvorlakRun& run, const UnvorlakOptions& options) {
         }
         const NewFileResult written =
             writeNewFile(directory, name.data(), bytes, options.overwrite, keep);
-        switch (written.outcome) {
-        case NewFileOutcome::Written:
-            if (!options.quiet) consolePrint(" extracting: %s\n", name.data());
-            break;
-        case NewFileOutcome::Exists:
-            errorPrint("Warning: %s exists, skipped (-o overwrites)\n", name.data());
-            break;
-        case NewFileOutcome::Protected:
-            errorPrint("Warning: %s is the disk image being read, skipped\n", name.data());
-            break;
-        case NewFileOutcome::Failed:
-            errorPrint("Error: can't write %s%s\n", name.data(),
-                       reasonSuffix(written.error).data());
-            status = std::max(status, UnvorlakStatus::WriteFailed);
-            break;
-        }
+        status = std::max(status, reportExtraction(written, name.data(),
+                                                   "the disk image being read", options.quiet));
     }
     closeDirectory(directory);
     return status;

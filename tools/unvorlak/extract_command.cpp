@@ -55,25 +55,31 @@ int extractEntries(UnvorlakRun& run, const UnvorlakOptions& options) {
         const auto bytes = fileBytes(run, entry.fields, decoded.size, options.raw);
         const NewFileResult written =
             writeNewFile(directory, name.data(), bytes, options.overwrite, archiveFiles);
-        switch (written.outcome) {
-        case NewFileOutcome::Written:
-            if (!options.quiet) consolePrint(" extracting: %s\n", name.data());
-            break;
-        case NewFileOutcome::Exists:
-            errorPrint("Warning: %s exists, skipped (-o overwrites)\n", name.data());
-            break;
-        case NewFileOutcome::Protected:
-            errorPrint("Warning: %s is a file of the archive being read, skipped\n", name.data());
-            break;
-        case NewFileOutcome::Failed:
-            errorPrint("Error: can't write %s%s\n", name.data(),
-                       reasonSuffix(written.error).data());
-            status = std::max(status, UnvorlakStatus::WriteFailed);
-            break;
-        }
+        status =
+            std::max(status, reportExtraction(written, name.data(),
+                                              "a file of the archive being read", options.quiet));
     }
     closeDirectory(directory);
     return status;
+}
+
+int reportExtraction(const NewFileResult& written, const char* name, const char* readFrom,
+                     bool quiet) {
+    switch (written.outcome) {
+    case NewFileOutcome::Written:
+        if (!quiet) consolePrint(" extracting: %s\n", name);
+        break;
+    case NewFileOutcome::Exists:
+        errorPrint("Warning: %s exists, skipped (-o overwrites)\n", name);
+        break;
+    case NewFileOutcome::Protected:
+        errorPrint("Warning: %s is %s, skipped\n", name, readFrom);
+        break;
+    case NewFileOutcome::Failed:
+        errorPrint("Error: can't write %s%s\n", name, reasonSuffix(written.error).data());
+        return UnvorlakStatus::WriteFailed;
+    }
+    return UnvorlakStatus::Done;
 }
 
 } // namespace vorlak
