@@ -48,10 +48,8 @@ void checkIntake(std::span<const std::uint8_t> tape, TapeFormat format,
 
     const std::uint8_t* image = state.image.bytes.data();
     std::uint32_t at = 0;
+    // A tape, like a disk, hides no file: '*' takes names that begin with '.' too.
     for (const TapeFile& file : catalogue.files) {
-        char name[TapeFileNameSize];
-        tapeFileName(file, name);
-        if (name[0] == '.') continue;
         require(at + EntryHeaderSize <= state.image.appendPosition, "an entry for each file");
         const std::uint8_t* header = image + at;
         const DecodedEntry decoded =
