@@ -19,7 +19,7 @@ namespace {
 
 // The tape's files laid on an .scl in memory, in tape order: the plain disk's commands then
 // serve the tape unchanged. False after an error when they would not fit on one disk.
-bool layTapeOnDisk(UnvorlakRun& run, const LoadedTape& tape, const char* path) {
+bool layTapeOnDisk(UnvorlakRun& run, LoadedTape& tape, const char* path) {
     const TapeCatalogue& catalogue = tape.catalogue;
     std::uint64_t sectors = 0;
     for (const TapeFile& file : catalogue.files) sectors += file.sectors;
@@ -32,10 +32,10 @@ bool layTapeOnDisk(UnvorlakRun& run, const LoadedTape& tape, const char* path) {
     }
     DiskImage& image = run.disk;
     beginDiskImage(image, ImageFormat::Scl, catalogue.files.size(), {});
-    auto scratch = std::make_unique<std::array<std::uint8_t, TapeFileMaxBytes>>();
     for (const TapeFile& file : catalogue.files) {
         const std::span<std::uint8_t> area = addDiskFile(image, file);
-        const std::span<const std::uint8_t> data = tapeFileSectors(tape.content(), file, *scratch);
+        const std::span<const std::uint8_t> data =
+            tapeFileSectors(tape.content(), file, tape.sectors);
         std::copy_n(data.begin(), std::min(data.size(), area.size()), area.begin());
     }
     const std::span<const std::uint8_t> bytes = finishDiskImage(image);

@@ -331,8 +331,7 @@ int runUnvorlak(int argc, const char* const* argv, UnvorlakRun& run) {
     if (TapeFormat tape{}; tapeFormatOfName(options.archive, tape)) {
         const PathKind kind = inspectPath(options.archive).kind;
         if (kind == PathKind::Regular || kind == PathKind::Link) {
-            const std::vector<const char*> names(options.patterns.begin(), options.patterns.end());
-            run.choice = {names, options.excluded, options.ignoreCase};
+            run.choice = {options.patterns, options.excluded, options.ignoreCase};
             return finish(runTape(run, options, options.archive, tape), product);
         }
     }
